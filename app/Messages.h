@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Every text the program shows, in one place, UTF-8.
+namespace Messages {
+
+// Failures
+inline constexpr std::string_view notABitmap = "Ne peut modifier une image que si elle contient un bitmap";
+inline constexpr std::string_view invalidBitmap = "Image bitmap incorrecte";
+inline constexpr std::string_view invalidIcon = "Image ic\u00f4ne incorrecte";
+inline constexpr std::string_view invalidMetafile = "MetaFichier incorrect";
+inline constexpr std::string_view streamRead = "Erreur de lecture du flux";
+inline constexpr std::string_view streamWrite = "Erreur d'\u00e9criture dans le flux";
+inline constexpr std::string_view clipboardFormat = "Format de Presse-papiers non support\u00e9";
+inline constexpr std::string_view clipboardOpen = "Ne peut ouvrir le Presse-papiers";
+
+inline std::string unknownExtension(std::string_view extension)
+{
+    return "Extension de fichier graphique inconnue (." + std::string(extension) + ")";
+}
+inline std::string cannotOpenFile(std::string_view path)
+{
+    return "Impossible d'ouvrir le fichier " + std::string(path);
+}
+inline std::string cannotCreateFile(std::string_view path)
+{
+    return "Impossible de cr\u00e9er le fichier " + std::string(path);
+}
+
+// Window and boxes
+inline constexpr std::string_view applicationTitle = "Valdrine";
+inline constexpr std::string_view quitQuestion = "Voulez-vous vraiment partir?";
+inline constexpr std::string_view quitCaption = "Fin d'utilisation";
+inline constexpr std::string_view aboutCaption = "Copyright";
+
+} // namespace Messages
