@@ -12,8 +12,7 @@ struct PixelBuffer {
     int height = 0;
     std::ptrdiff_t stride = 0;
 
-    std::uint32_t* row(int y) const
-    {
+    std::uint32_t* row(int y) const {
         return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::byte*>(bits) + y * stride);
     }
 };
@@ -24,8 +23,7 @@ struct ConstPixelBuffer {
     int height = 0;
     std::ptrdiff_t stride = 0;
 
-    const std::uint32_t* row(int y) const
-    {
+    const std::uint32_t* row(int y) const {
         return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::byte*>(bits) + y * stride);
     }
 };
