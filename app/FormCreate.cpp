@@ -1,15 +1,13 @@
 #include "app/Form1.h"
-
+#include "files/BitmapFile.h"
+#include "page/PageControl.h"
 #include "toolkit/ImageControl.h"
 #include "toolkit/ShapeControl.h"
-
-#include "files/BitmapFile.h"
 
 #include <QDir>
 #include <QPainter>
 
-void TForm1::FormCreate()
-{
+void TForm1::FormCreate() {
     state.selmove = -1;
     state.gommemode = -1;
     state.textmode = -1;

@@ -4,17 +4,17 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMimeData>
-#include <QPainter>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
 #include <QUrl>
 
 namespace {
 
-QMessageBox::Icon iconOf(unsigned flags)
-{
+QMessageBox::Icon iconOf(unsigned flags) {
     switch (flags & MessageBoxFlags::iconMask) {
     case MessageBoxFlags::iconStop:
         return QMessageBox::Critical;
@@ -31,8 +31,7 @@ QMessageBox::Icon iconOf(unsigned flags)
 
 } // namespace
 
-int QtDesktop::messageBox(const QString& text, const QString& caption, unsigned flags)
-{
+int QtDesktop::messageBox(const QString& text, const QString& caption, unsigned flags) {
     // Owned by the active window and modal to the whole program, as the application's box is.
     QMessageBox box(iconOf(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
@@ -48,18 +47,15 @@ int QtDesktop::messageBox(const QString& text, const QString& caption, unsigned 
     return MessageBoxFlags::answerOk;
 }
 
-bool QtDesktop::execDialog(QDialog& dialog)
-{
+bool QtDesktop::execDialog(QDialog& dialog) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool QtDesktop::openUrl(const QString& address)
-{
+bool QtDesktop::openUrl(const QString& address) {
     return QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
 }
 
-void QtDesktop::putClipboardImage(const QImage& image)
-{
+void QtDesktop::putClipboardImage(const QImage& image) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (image.isNull())
         clipboard->clear();
@@ -67,8 +63,7 @@ void QtDesktop::putClipboardImage(const QImage& image)
         clipboard->setImage(image); // offered to other programs in every image format Qt writes
 }
 
-std::optional<QImage> QtDesktop::clipboardImage()
-{
+std::optional<QImage> QtDesktop::clipboardImage() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasImage())
         return std::nullopt;
