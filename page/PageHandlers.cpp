@@ -26,7 +26,7 @@ void TForm1::onMouseDown(ImageControl* sender, const MouseArgs& args)
     state.dragx = args.x;
     state.dragy = args.y;
     const Fragment* fragment = Fragments::find(sender->property("Tag").toInt());
-    drag.begin(sender, 0);
+    drag.begin(sender, QPoint(args.x, args.y), 0);
     state.stampbmp = Fragments::loadStamp(fragment->stampName);
     page.canvas().setCopyMode(CopyMode::SourceCopy);
     state.undobmp.take(page.bitmap());

@@ -18,12 +18,12 @@ void DragService::addTarget(QWidget* target, OverHandler over, DropHandler drop)
     m_targets[target] = {std::move(over), std::move(drop)};
 }
 
-void DragService::begin(QWidget* source, int threshold, std::function<void()> ended)
+void DragService::begin(QWidget* source, QPoint pressAt, int threshold, std::function<void()> ended)
 {
     if (m_source)
         end();
     m_source = source;
-    m_pressAt = QCursor::pos();
+    m_pressAt = source->mapToGlobal(pressAt);
     m_threshold = threshold;
     m_active = false;
     m_ended = std::move(ended);

@@ -29,8 +29,9 @@ public:
     // A control lying over a target that lets drags through to what is below it.
     void addOverlay(QWidget* overlay) { m_overlays.insert(overlay); }
 
-    // Begins a drag of `source`; `ended` is told when the drag is over, dropped or not.
-    void begin(QWidget* source, int threshold, std::function<void()> ended = {});
+    // Begins a drag of `source` pressed at `pressAt` (its own pixels); `ended` is told when the drag is
+    // over, dropped or not.
+    void begin(QWidget* source, QPoint pressAt, int threshold, std::function<void()> ended = {});
 
     bool isBegun() const { return m_source != nullptr; }
     bool isActive() const { return m_active; }

@@ -59,7 +59,7 @@ void TForm1::onRectMouseDown(const MouseArgs& args)
     state.selmove = 1;
     state.dragx = args.x;
     state.dragy = args.y;
-    drag.begin(rectselect, 0, [this] { state.selmove = -1; });
+    drag.begin(rectselect, QPoint(args.x, args.y), 0, [this] { state.selmove = -1; });
     comcopyClick();
 }
 

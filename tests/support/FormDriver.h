@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/Form1.h"
+#include "page/PageControl.h"
+#include "toolkit/ImageControl.h"
+#include "support/ScriptedDesktop.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <memory>
+
+// A shown main window with a scripted desktop, driven by real widget mouse events carrying the held
+// buttons (QTest's moves carry none).
+struct FormDriver {
+    ScriptedDesktop desktop;
+    std::unique_ptr<TForm1> form;
+
+    FormDriver()
+    {
+        form = std::make_unique<TForm1>(desktop);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->move(100, 60);
+        form->show();
+        QApplication::processEvents();
+    }
+
+    static void send(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(to, &event);
+    }
+    static void press(QWidget* to, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        send(to, QEvent::MouseButtonPress, at, button, button);
+    }
+    static void move(QWidget* to, QPoint at, Qt::MouseButtons held = Qt::LeftButton)
+    {
+        send(to, QEvent::MouseMove, at, Qt::NoButton, held);
+    }
+    static void release(QWidget* to, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        send(to, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+    }
+
+    // A point of the page in the coordinates of another control (events after a press go to the
+    // pressed control, wherever the pointer is).
+    QPoint pagePointIn(QWidget* control, QPoint pagePoint) const
+    {
+        return control->mapFromGlobal(form->pic->mapToGlobal(pagePoint));
+    }
+
+    // Presses a thumbnail at `grip`, moves and releases over the page at `drop` (page pixels).
+    void dragFragment(int number, QPoint grip, QPoint drop)
+    {
+        QWidget* thumbnail = form->mol.at(number);
+        press(thumbnail, grip);
+        move(thumbnail, pagePointIn(thumbnail, drop));
+        release(thumbnail, pagePointIn(thumbnail, drop));
+    }
+
+    const QImage& pageImage() const { return std::get<Bitmap>(form->page.picture()).image; }
+};
