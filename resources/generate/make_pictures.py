@@ -80,7 +80,7 @@ class Canvas:
             self.line(x0, y0, x1, y1, colour)
 
     def circle(self, left, top, right, bottom, colour=BLACK):
-        """Midpoint circle filling the square box left..right x top..bottom (both ends included).
+        """Midpoint circle inscribed in the square box left..right x top..bottom (both ends included).
 
         It works on doubled coordinates, so that a box of even size (centre between two pixels) is drawn as
         exactly as one of odd size; the extreme pixels touch the four sides of the box."""
@@ -112,7 +112,6 @@ class Canvas:
             if 0 <= x < self.width and 0 <= y < self.height and self.pixels[y][x] == old:
                 self.pixels[y][x] = colour
                 todo += [(x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)]
-
 
 
 # ---------------------------------------------------------------------------------------------------------
@@ -325,6 +324,7 @@ def draw_logo():
                 canvas.set(x, y, WHITE)  # the highlight: pure white exactly
                 continue
             shade = 0.22 + 0.78 * diffuse
+            # Kept below white, so that pure white is the highlight and nothing else.
             colour = tuple(min(245, int(c * shade + 255 * spec * 1.6)) for c in base)
             canvas.set(x, y, colour)
     ink = (16, 24, 88)
@@ -358,7 +358,7 @@ SQRT_HALF = math.sqrt(0.5)
 
 def icon_colour(x, y):
     """Colour of the scene at the point x, y (units of the 32 x 32 square), or None where it is clear."""
-    # The pencil lies above the letter: it is drawn first in the test order.
+    # The pencil lies over the letter, so it is asked first.
     t = ((x - PENCIL_TIP[0]) - (y - PENCIL_TIP[1])) * SQRT_HALF  # along the pencil, from the tip
     s = ((x - PENCIL_TIP[0]) + (y - PENCIL_TIP[1])) * SQRT_HALF  # across it, positive to the lower right
     if 0.0 <= t <= PENCIL_LENGTH:
@@ -496,8 +496,9 @@ def png_bytes(rgba_rows):
             + chunk(b"IEND", b""))
 
 
-def quantise_icon(rgba_rows):
-    """The 32-pixel icon uses the colour table's colours only; checks that the scene sampled to them."""
+def checked_icon_colours(rgba_rows):
+    """The 32-pixel icon may use the colour table's colours only, each pixel clear or opaque: one sample per
+    pixel of a scene painted in those colours gives just that."""
     for row in rgba_rows:
         for r, g, b, a in row:
             if a not in (0, 255) or (a and (r, g, b) not in VGA16):
@@ -519,7 +520,7 @@ def main():
     write(os.path.join(out, "glyphs", "FE.bmp"), bmp_bytes(draw_fe(), 1))
     write(os.path.join(out, "glyphs", "GOMME.bmp"), bmp_bytes(draw_gomme(), 4))
     write(os.path.join(out, "quorvel.bmp"), bmp_bytes(draw_logo(), 24))
-    icon32 = quantise_icon(render_icon(32, 1))
+    icon32 = checked_icon_colours(render_icon(32, 1))
     write(os.path.join(out, "MAINICON.ico"), ico_bytes(icon32))
     write(os.path.join(out, "icons", "valdrine-32.png"), png_bytes(icon32))
     for size in (48, 64, 128, 256):
