@@ -6,6 +6,7 @@
 #include "support/ScriptedDesktop.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -58,6 +59,25 @@ struct FormDriver {
         press(thumbnail, grip);
         move(thumbnail, pagePointIn(thumbnail, drop));
         release(thumbnail, pagePointIn(thumbnail, drop));
+    }
+
+    // The control a real pointer would reach at a point of the window's client area: the topmost one.
+    QWidget* controlAt(QPoint clientPoint) const { return form->client->childAt(clientPoint); }
+
+    // A press and release at a point of the window's client area, on whatever control lies there.
+    QWidget* clickAt(QPoint clientPoint, Qt::MouseButton button = Qt::LeftButton) const
+    {
+        QWidget* target = controlAt(clientPoint);
+        const QPoint local = target->mapFrom(form->client, clientPoint);
+        press(target, local, button);
+        release(target, local, button);
+        return target;
+    }
+
+    static void key(QWidget* to, int key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &event);
     }
 
     const QImage& pageImage() const { return std::get<Bitmap>(form->page.picture()).image; }
