@@ -75,6 +75,7 @@ TForm1::TForm1(Desktop& desktop_)
 
     scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidgetResizable(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -101,6 +102,7 @@ void TForm1::createControls()
         switch (row.kind) {
         case ControlKind::Page:
             control = pic = new PageControl(page, client);
+            pic->move(row.left, row.top);
             break;
         case ControlKind::Shape: {
             auto* shape = new ShapeControl(client);
@@ -178,6 +180,7 @@ void TForm1::createControls()
         QWidget::setTabOrder(previous, next);
         previous = next;
     }
+    QWidget::setTabOrder(comabout, sup);
     pic->installEventFilter(this);
 }
 

@@ -4,6 +4,7 @@
 #include "toolkit/QtDesktop.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QScreen>
 
 int main(int argc, char* argv[])

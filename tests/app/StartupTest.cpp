@@ -105,7 +105,7 @@ TEST(Startup, TheEditorStateAndThePageAreAsFormCreateLeavesThem)
     ASSERT_EQ(page.size(), QSize(481, 505));
     for (int y = 0; y < 505; y += 4)
         for (int x = 0; x < 481; ++x)
-            ASSERT_EQ(page.pixel(x, y), (x == 0 || x == 480 || y == 0) ? black : white) << x << "," << y;
+            ASSERT_EQ(page.pixel(x, y), (x == 0 || x == 480 || y == 0 || y == 504) ? black : white) << x << "," << y;
     for (int x = 0; x < 481; ++x)
         ASSERT_EQ(page.pixel(x, 504), black);
 }
