@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer (Debug, its own build directory)
+# and runs the whole test suite in that build. Any sanitizer report fails the test that made it: ASan
+# aborts on its first error, UBSan does too (no recovery), and LeakSanitizer fails the process at exit.
+# Run from scripts/test.sh (which starts an X server first), the tests that need one run too; alone, with
+# no DISPLAY, they are left out, and the script says so.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+build=build-sanitize
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVALDRINE_WERROR=ON -DVALDRINE_BENCHMARKS=OFF \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
+    >/dev/null
+cmake --build "$build" -j "${VALDRINE_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}"
+
+suppressions=$PWD/scripts/sanitizer-suppressions.txt
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0
+export QT_QPA_PLATFORM=offscreen
+
+exclude=()
+if [ -z "${DISPLAY:-}" ]; then
+    echo "Pas de serveur X (DISPLAY vide) : les tests « x11 » ne sont pas lancés dans la version instrumentée."
+    exclude=(-LE x11)
+fi
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${exclude[@]}" "$@"
