@@ -1,0 +1,127 @@
+// Fuzz target of the BMP codec: reads a file as "Ouvrir" does (headers, then the pixels), writes the
+// picture back as "Sauver" does, and reads what it wrote. The same bytes also go through the icon
+// entry's DIB path (doubled height, AND mask, alpha kept), which icons and metafile bitmaps use.
+#include "app/Messages.h"
+#include "files/formats/BmpReader.h"
+#include "files/formats/BmpWriter.h"
+#include "fuzz/FuzzSupport.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace {
+
+using formats::BmpReader;
+using formats::BmpWriter;
+
+struct Decoded {
+    formats::BmpHeader header;
+    std::vector<std::uint32_t> pixels;
+};
+
+// Masks that a write and a read keep exactly: each one contiguous, within the pixel and apart from the
+// others. Other masks (holes, overlaps, bits past a 16-bit pixel) lose bits at every write by design.
+bool exactMasks(const formats::BmpFormat& f) {
+    if (!f.hasMasks)
+        return true;
+    const std::uint64_t pixel = (std::uint64_t(1) << f.bitCount) - 1;
+    std::uint64_t seen = 0;
+    for (const std::uint64_t mask : {f.redMask, f.greenMask, f.blueMask, f.alphaMask}) {
+        const std::uint64_t run = mask >> std::countr_zero(mask | (std::uint64_t(1) << 32));
+        if ((run & (run + 1)) != 0 || (mask & ~pixel) != 0 || (mask & seen) != 0)
+            return false;
+        seen |= mask;
+    }
+    return true;
+}
+
+bool small(int width, int height) {
+    return (long long)width * height <= fuzz::maxDecodedPixels;
+}
+
+// Returns false when the picture is too large to decode here.
+bool decodeBmp(std::span<const std::uint8_t> file, Decoded& out) {
+    out.header = BmpReader::readHeader(file);
+    const int width = out.header.width();
+    const int height = out.header.height();
+    fuzz::require(width >= 0 && height >= 0 &&
+                      std::uint64_t(width) * std::uint64_t(height) <= BmpReader::maxPixels,
+                  "accepted picture within the pixel limit");
+    if (!small(width, height))
+        return false;
+    out.pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    BmpReader::decode(out.header, file, {out.pixels.data(), width, height, std::ptrdiff_t(width) * 4});
+    return true;
+}
+
+std::vector<std::uint8_t> encode(const Decoded& d) {
+    return BmpWriter::write(
+        {d.pixels.data(), d.header.width(), d.header.height(), std::ptrdiff_t(d.header.width()) * 4},
+        d.header.dib.format);
+}
+
+void bmpFile(std::span<const std::uint8_t> file) {
+    Decoded first;
+    try {
+        if (!decodeBmp(file, first))
+            return;
+    } catch (const Failure& failure) {
+        fuzz::expectFailure(failure, {Messages::invalidBitmap, Messages::streamRead});
+        return;
+    }
+    // An unchanged run-length page is written back as it was read; any other picture without pixels
+    // writes nothing.
+    const std::vector<std::uint8_t>& original = first.header.dib.format.original;
+    const std::vector<std::uint8_t> written = encode(first);
+    fuzz::require(original.empty() || written == original, "run-length file written back unchanged");
+    if (first.header.width() == 0 || first.header.height() == 0) {
+        fuzz::require(!original.empty() || written.empty(), "a picture without pixels writes nothing");
+        return;
+    }
+    // What the writer makes, the reader must take back, at the same size; writing that again gives the
+    // same bytes (what the first write had to approximate, such as an index past the colour table, is
+    // exact the second time).
+    Decoded second;
+    fuzz::require(decodeBmp(written, second), "written picture readable");
+    fuzz::require(second.header.width() == first.header.width() &&
+                      second.header.height() == first.header.height(),
+                  "written picture has the size read");
+    fuzz::require(!exactMasks(first.header.dib.format) || encode(second) == written,
+                  "writing a written picture again gives the same bytes");
+}
+
+void iconDib(std::span<const std::uint8_t> file) {
+    if (file.size() < 14)
+        return;
+    const auto dib = file.subspan(14);
+    formats::DibHeader header;
+    try {
+        header = BmpReader::readDib(dib, formats::DibUse::IconWithMask);
+    } catch (const Failure& failure) {
+        fuzz::expectFailure(failure, {Messages::invalidIcon, Messages::streamRead});
+        return;
+    }
+    if (!small(header.width, header.height))
+        return;
+    const auto pixels =
+        header.tableEnd < dib.size() ? dib.subspan(header.tableEnd) : std::span<const std::uint8_t>();
+    std::vector<std::uint32_t> out(std::size_t(header.width) * std::size_t(header.height));
+    BmpReader::decodeDib(header, pixels,
+                         {out.data(), header.width, header.height, std::ptrdiff_t(header.width) * 4}, true);
+    const std::vector<std::uint8_t> mask = BmpReader::iconMask(header, pixels);
+    fuzz::require(mask.size() == out.size(), "one mask byte per pixel");
+    for (const std::uint8_t bit : mask)
+        fuzz::require(bit <= 1, "mask bytes are 0 or 1");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> file(data, size);
+    bmpFile(file);
+    iconDib(file);
+    return 0;
+}

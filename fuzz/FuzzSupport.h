@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/Failure.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <string_view>
+
+// What every fuzz target needs beside its reader.
+namespace fuzz {
+
+// A reader may refuse an input only with one of its own texts: any other text (or any other exception,
+// which libFuzzer reports as a crash by itself) means a fault reached the user in a form nobody planned.
+inline void expectFailure(const Failure& failure, std::initializer_list<std::string_view> allowed) {
+    for (const std::string_view text : allowed)
+        if (failure.what() == text)
+            return;
+    std::fprintf(stderr, "Unexpected failure text: %s\n", failure.what());
+    std::abort();
+}
+
+// Checks an invariant of the target; abort() gives libFuzzer the crash it saves as a reproducer.
+inline void require(bool holds, const char* what) {
+    if (holds)
+        return;
+    std::fprintf(stderr, "Broken invariant: %s\n", what);
+    std::abort();
+}
+
+// The pixels a target decodes at most: 2^16 (256 KiB). The readers accept pictures up to 2^28 pixels,
+// whatever the size of the file (missing pixels are white), and such a picture is 1 GiB of memory; the
+// fuzzers run under a 512 MB limit per input, so a larger header is checked but not decoded.
+inline constexpr long long maxDecodedPixels = 1LL << 16;
+
+} // namespace fuzz
