@@ -1,0 +1,131 @@
+// Saving when the system refuses: the failure box says why, and the file that was there keeps its bytes,
+// with no temporary file left beside it.
+#include "ChildProcess.h"
+#include "ReadOnlyFolder.h"
+#include "SaveSupport.h"
+#include "SmallFileSystem.h"
+#include "app/Failure.h"
+#include "files/PictureFile.h"
+
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace SaveSupport;
+
+QString cannotCreate(const QString& path) {
+    return QStringLiteral("Impossible de cr\u00e9er le fichier ") + path + u'.';
+}
+const QString writeFailed = QStringLiteral("Erreur d'\u00e9criture dans le flux.");
+
+TEST(SaveFaults, AReadOnlyFolderRefusesTheSaveAndKeepsTheOldFile) {
+    QTemporaryDir temporary;
+    const QString folder = temporary.filePath(QStringLiteral("lecture-seule"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString old = folder + QStringLiteral("/dessin.bmp");
+    ASSERT_TRUE(writeContent(old, oldBytes()));
+    const ReadOnlyFolder readOnly(folder);
+    if (readOnly.method().isEmpty())
+        GTEST_SKIP() << "no way to make a read-only folder here: " << readOnly.why().toStdString();
+    std::printf("[ read-only folder made by %s ]\n", qPrintable(readOnly.method()));
+
+    // Over an existing file, and as a new file.
+    for (const QString& name : {QStringLiteral("dessin.bmp"), QStringLiteral("nouveau.bmp")}) {
+        FormDriver driver;
+        const QString path = folder + u'/' + name;
+        answer(driver, path);
+        driver.form->comsave->click();
+        EXPECT_EQ(takeBoxes(driver), QStringList{cannotCreate(path)}) << qPrintable(name);
+        EXPECT_EQ(contentOf(old), oldBytes()) << qPrintable(name);
+        EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("dessin.bmp")}) << qPrintable(name);
+    }
+}
+
+TEST(SaveFaults, AMissingFolderRefusesTheSaveAndIsNotMade) {
+    QTemporaryDir temporary;
+    const QString path = temporary.filePath(QStringLiteral("absent/dessin.bmp"));
+    FormDriver driver;
+    answer(driver, path);
+    driver.form->comsave->click();
+    EXPECT_EQ(takeBoxes(driver), QStringList{cannotCreate(path)});
+    EXPECT_EQ(entriesOf(temporary.path()), QStringList());
+}
+
+// The size limit of `ulimit -f` (RLIMIT_FSIZE) set in a child: writes fail part way with EFBIG, and
+// SIGXFSZ, which would otherwise end the child, is ignored as a shell's `ulimit -f` user would see it.
+TEST(SaveFaults, AFileSizeLimitFailsTheWritePartWayAndKeepsTheOldFile) {
+    FormDriver driver;
+    const Picture& page = driver.form->page.picture();
+    const QTemporaryDir temporary;
+    const QString path = temporary.filePath(QStringLiteral("dessin.bmp"));
+    const std::vector<std::uint8_t> newBytes = PictureFile::bytes(page, path);
+    const auto size = rlim_t(newBytes.size());
+    ASSERT_GT(size, 64 * 1024u); // the page is far larger than the smaller limits
+
+    struct Case {
+        const char* name;
+        rlim_t limit; // RLIM_INFINITY: none
+        bool saved;
+    } const cases[] = {
+        {"no limit", RLIM_INFINITY, true},    {"limit at the file's size", size, true},
+        {"one byte short", size - 1, false},  {"16 KiB", 16 * 1024, false},
+        {"nothing may be written", 0, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeContent(path, oldBytes()));
+        const std::string result = runInChild([&] {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = c.limit;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return std::string("setrlimit failed");
+            std::signal(SIGXFSZ, SIG_IGN);
+            try {
+                PictureFile::write(page, path);
+            } catch (const Failure& failure) {
+                return std::string(failure.what());
+            }
+            return std::string("saved");
+        });
+        const QByteArray expected =
+            c.saved ? QByteArray(reinterpret_cast<const char*>(newBytes.data()), qsizetype(newBytes.size()))
+                    : oldBytes();
+        EXPECT_EQ(result, c.saved ? "saved" : "Erreur d'\u00e9criture dans le flux") << c.name;
+        EXPECT_EQ(contentOf(path), expected) << c.name;
+        EXPECT_EQ(entriesOf(temporary.path()), QStringList{QStringLiteral("dessin.bmp")}) << c.name;
+    }
+}
+
+TEST(SaveFaults, AFullFileSystemFailsTheWriteAndKeepsTheOldFile) {
+    const QTemporaryDir temporary;
+    const QString folder = temporary.filePath(QStringLiteral("petit"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const SmallFileSystem small(folder, 64);
+    if (!small.mounted())
+        GTEST_SKIP() << "no full file system test: " << small.why().toStdString();
+    std::printf("[ a 64 KiB tmpfs filled by the save ]\n");
+    const QString path = folder + QStringLiteral("/dessin.bmp");
+    ASSERT_TRUE(writeContent(path, oldBytes()));
+
+    FormDriver driver;
+    answer(driver, path);
+    driver.form->comsave->click();
+    EXPECT_EQ(takeBoxes(driver), QStringList{writeFailed});
+    EXPECT_EQ(contentOf(path), oldBytes());
+    EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("dessin.bmp")});
+
+    // The space the failed save took is free again: a picture that fits is saved in its place.
+    QImage tiny(8, 8, QImage::Format_RGB32);
+    tiny.fill(Qt::red);
+    driver.form->page.replace(Bitmap{tiny, {}});
+    driver.form->comsave->click();
+    EXPECT_EQ(takeBoxes(driver), QStringList());
+    const std::vector<std::uint8_t> tinyBytes = PictureFile::bytes(driver.form->page.picture(), path);
+    EXPECT_EQ(contentOf(path),
+              QByteArray(reinterpret_cast<const char*>(tinyBytes.data()), qsizetype(tinyBytes.size())));
+}
+
+} // namespace
