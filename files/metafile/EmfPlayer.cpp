@@ -163,17 +163,19 @@ QTransform xform(const MetafileRecord& r, std::size_t at) {
                       r.f32(at + 20));
 }
 
-// Device pixels per hundredth of a millimetre on the reference device.
+// Device pixels per hundredth of a millimetre on the reference device. From its size in whole millimetres,
+// as GDI and other players map the frame, even where the micrometres would be more precise: a picture must
+// land where they put it. The micrometres serve only when the millimetres are missing.
 QPointF devicePerHundredthMm(const formats::EmfHeader& h) {
-    auto ratio = [](double pixels, double micrometres, double millimetres) {
-        if (pixels > 0 && micrometres > 0)
-            return pixels / (micrometres / 10);
+    auto ratio = [](double pixels, double millimetres, double micrometres) {
         if (pixels > 0 && millimetres > 0)
             return pixels / (millimetres * 100);
+        if (pixels > 0 && micrometres > 0)
+            return pixels / (micrometres / 10);
         return 96 / hundredthsMmPerInch;
     };
-    return QPointF(ratio(h.devicePixelsX, h.deviceMicrometersX, h.deviceMillimetersX),
-                   ratio(h.devicePixelsY, h.deviceMicrometersY, h.deviceMillimetersY));
+    return QPointF(ratio(h.devicePixelsX, h.deviceMillimetersX, h.deviceMicrometersX),
+                   ratio(h.devicePixelsY, h.deviceMillimetersY, h.deviceMicrometersY));
 }
 
 // The picture's rectangle in device pixels of the reference device.

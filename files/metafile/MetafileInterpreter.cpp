@@ -229,8 +229,10 @@ QBrush MetafileInterpreter::outputBrush() const {
 
 MetafileStyle MetafileInterpreter::style(bool fill, bool stroke) const {
     MetafileStyle s;
-    if (stroke)
+    if (stroke) {
         s.pen = outputPen();
+        s.penStyle = m_dc.pen.style;
+    }
     if (fill)
         s.brush = outputBrush();
     s.opaque = m_dc.bkMode == metafile::Opaque;

@@ -22,6 +22,7 @@ struct MetafileStyle {
     QColor background = Qt::white; // behind hatches and dashes when `opaque`
     bool opaque = false;
     int rop2 = 13;
+    std::uint32_t penStyle = 0; // the PS_* style the pen was made with
 };
 
 // A run of text at its reference point, in output pixels.

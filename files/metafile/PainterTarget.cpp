@@ -7,7 +7,7 @@
 
 PainterTarget::PainterTarget(QPainter& painter)
     : m_painter(painter) {
-    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 

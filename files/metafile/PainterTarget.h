@@ -4,9 +4,9 @@
 
 class QPainter;
 
-// Draws a metafile onto a painter, as GDI would onto a bitmap: no antialiasing for lines and fills,
-// raster operations on the pixels' colour bits. The painter's device is best an RGB32 image, where the
-// raster operations leave the pixels opaque.
+// Draws a metafile onto a painter: shapes antialiased, as the office and drawing programs that write
+// these files show them; raster operations on the pixels' colour bits. The painter's device is best an
+// RGB32 image, where the raster operations leave the pixels opaque.
 class PainterTarget : public MetafileTarget {
 public:
     explicit PainterTarget(QPainter& painter);
