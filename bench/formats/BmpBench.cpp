@@ -6,13 +6,11 @@
 // again); with VALDRINE_BENCH_FRESH=1 every read allocates its page and every write its file from fresh
 // memory, as a first open does.
 #include "BmpBenchInputs.h"
-
 #include "files/formats/BmpReader.h"
 #include "files/formats/BmpWriter.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -43,8 +41,7 @@ struct Input {
 };
 
 // The bound: touching the file's bytes once and the page's pixels once, at memory speed.
-double measureBound(const Input& in)
-{
+double measureBound(const Input& in) {
     Bytes copy(in.file.size());
     std::vector<std::uint32_t> page(in.pixels.size());
     std::vector<double> times;
@@ -59,8 +56,7 @@ double measureBound(const Input& in)
     return times[times.size() / 2];
 }
 
-Input& inputFor(const bmpbench::Variant& v, int width, int height)
-{
+Input& inputFor(const bmpbench::Variant& v, int width, int height) {
     static std::map<std::string, std::unique_ptr<Input>> inputs;
     auto& slot = inputs[v.name + "/" + std::to_string(width)];
     if (!slot) {
@@ -77,20 +73,18 @@ Input& inputFor(const bmpbench::Variant& v, int width, int height)
 }
 
 // Runs `body` in the benchmark loop and reports the mean time as a multiple of the input's bound.
-template <typename Body>
-void timed(benchmark::State& state, const Input& in, Body body)
-{
+template <typename Body> void timed(benchmark::State& state, const Input& in, Body body) {
     const auto start = Clock::now();
     for (auto _ : state)
         body();
-    const double mean = std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
+    const double mean =
+        std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
     state.counters["x_bound"] = mean / in.boundSeconds;
     state.counters["file_MB"] = double(in.file.size()) / 1e6;
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in.pixels.size() * 4));
 }
 
-void readBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height)
-{
+void readBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
     const Input& in = inputFor(v, width, height);
     std::unique_ptr<std::uint32_t[]> warm(new std::uint32_t[in.pixels.size()]);
     timed(state, in, [&] {
@@ -98,14 +92,14 @@ void readBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int
         std::unique_ptr<std::uint32_t[]> page(fresh ? new std::uint32_t[in.pixels.size()] : nullptr);
         std::uint32_t* bits = fresh ? page.get() : warm.get();
         const auto header = formats::BmpReader::readHeader(in.file);
-        formats::BmpReader::decode(header, in.file, {bits, header.width(), header.height(), header.width() * 4});
+        formats::BmpReader::decode(header, in.file,
+                                   {bits, header.width(), header.height(), header.width() * 4});
         benchmark::DoNotOptimize(bits);
         benchmark::ClobberMemory();
     });
 }
 
-void writeBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height)
-{
+void writeBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
     const Input& in = inputFor(v, width, height);
     formats::BmpFormat format = formats::BmpReader::readHeader(in.file).dib.format;
     format.original.clear(); // a changed page: the run-length ones are written uncompressed
@@ -115,8 +109,7 @@ void writeBmp(benchmark::State& state, const bmpbench::Variant& v, int width, in
     });
 }
 
-void bound(benchmark::State& state, const bmpbench::Variant& v, int width, int height)
-{
+void bound(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
     const Input& in = inputFor(v, width, height);
     Bytes copy(in.file.size());
     std::vector<std::uint32_t> page(in.pixels.size());
@@ -128,8 +121,7 @@ void bound(benchmark::State& state, const bmpbench::Variant& v, int width, int h
 }
 
 #ifdef VALDRINE_HAVE_STB
-void readStb(benchmark::State& state, const bmpbench::Variant& v, int width, int height)
-{
+void readStb(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
     const Input& in = inputFor(v, width, height);
     timed(state, in, [&] {
         int w = 0, h = 0, channels = 0;
@@ -144,8 +136,7 @@ void readStb(benchmark::State& state, const bmpbench::Variant& v, int width, int
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const char* freshSetting = std::getenv("VALDRINE_BENCH_FRESH");
     fresh = freshSetting && std::strcmp(freshSetting, "0") != 0;
 #if defined(__GLIBC__)
@@ -166,7 +157,8 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("write/" + v.name + size).c_str(), writeBmp, v, w, h)->Unit(unit);
 #ifdef VALDRINE_HAVE_STB
             if (v.stbReads)
-                benchmark::RegisterBenchmark(("stb_read/" + v.name + size).c_str(), readStb, v, w, h)->Unit(unit);
+                benchmark::RegisterBenchmark(("stb_read/" + v.name + size).c_str(), readStb, v, w, h)
+                    ->Unit(unit);
 #endif
         }
     }
