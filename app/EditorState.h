@@ -1,0 +1,21 @@
+#pragma once
+
+#include "page/PageSnapshot.h"
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The variables the main window's handlers share. Flags hold 1 for on and -1 for off and are switched
+// by negation; FormCreate sets them all to -1.
+struct EditorState {
+    std::int32_t gommemode = 0;
+    std::int32_t textmode = 0;
+    std::int32_t selmove = 0;
+    std::int32_t dragx = 0, dragy = 0; // press point inside the control being dragged
+    std::int32_t selx = 0, sely = 0;   // selection anchor, page pixels
+    std::optional<QImage> stampbmp;    // the working bitmap; none when released
+    PageSnapshot undobmp;              // the page as at the last fragment pick-up
+    QString startdir;                  // the current directory when the main window was created
+};

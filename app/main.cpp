@@ -1,0 +1,24 @@
+#include "app/Application.h"
+#include "app/Form1.h"
+#include "app/Layout.h"
+#include "toolkit/QtDesktop.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    setUpApplication(application);
+    QtDesktop desktop;
+    auto* form = new TForm1(desktop);
+
+    // Centred on the primary screen by the frame's outer size, never above or left of it.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    form->move(screen.left() + std::max(0, (screen.width() - Layout::outerWidth) / 2),
+               screen.top() + std::max(0, (screen.height() - Layout::outerHeight) / 2));
+    form->show();
+    form->activateWindow();
+    form->sup->setFocus();
+    return QApplication::exec();
+}

@@ -1,0 +1,37 @@
+#include "files/BitmapFile.h"
+
+#include "app/Failure.h"
+#include "app/Messages.h"
+#include "files/formats/BmpReader.h"
+#include "files/formats/BmpWriter.h"
+
+#include <QFile>
+
+Bitmap readBitmap(std::span<const std::uint8_t> file) {
+    const formats::BmpHeader header = formats::BmpReader::readHeader(file);
+    if (header.width() == 0 || header.height() == 0)
+        return Bitmap{QImage(0, 0, QImage::Format_RGB32), header.dib.format};
+    // The pixels are decoded once, straight into the page's own image.
+    QImage image(header.width(), header.height(), QImage::Format_RGB32);
+    if (image.isNull())
+        throw Failure(std::string(Messages::invalidBitmap));
+    formats::BmpReader::decode(header, file,
+                               {reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
+                                std::ptrdiff_t(image.bytesPerLine())});
+    return Bitmap{std::move(image), header.dib.format};
+}
+
+std::vector<std::uint8_t> bitmapBytes(const Bitmap& bitmap) {
+    const QImage& image = bitmap.image;
+    return formats::BmpWriter::write({reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                                      image.width(), image.height(), std::ptrdiff_t(image.bytesPerLine())},
+                                     bitmap.format);
+}
+
+QImage readEmbeddedBitmap(const QString& resource) {
+    QFile file(resource);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    return readBitmap({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())})
+        .image;
+}

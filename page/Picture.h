@@ -1,0 +1,30 @@
+#pragma once
+
+#include "files/formats/BmpFormat.h"
+
+#include <QImage>
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+// A bitmap page: RGB32 pixels to draw on, and the stored format it came with, so that saving writes the
+// page back in its own kind.
+struct Bitmap {
+    QImage image;
+    formats::BmpFormat format;
+};
+
+// An icon page: shown, and saved back byte for byte.
+struct IconPicture {
+    std::vector<std::uint8_t> fileBytes;
+    QImage shown; // the entry shown, ARGB32 premultiplied, transparent where its mask says
+};
+
+// A metafile page: shown as rendered at 96 dots per inch, saved in its own kind.
+struct MetafilePicture {
+    bool enhanced = true;
+    std::vector<std::uint8_t> fileBytes;
+    QImage shown; // the picture frame's size, ARGB32 premultiplied
+};
+
+using Picture = std::variant<std::monostate, Bitmap, IconPicture, MetafilePicture>;
