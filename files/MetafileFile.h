@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/PictureKinds.h"
+#include "page/Picture.h"
 
 #include <cstdint>
 #include <span>
