@@ -2,7 +2,6 @@
 #include "toolkit/ShapeControl.h"
 
 #include <QPainter>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,8 +9,7 @@ namespace {
 constexpr QRgb black = 0xFF000000, white = 0xFFFFFFFF;
 
 // A page of distinct colours, so that every copied pixel tells where it came from.
-void paintGradient(TForm1& form)
-{
+void paintGradient(TForm1& form) {
     QImage gradient(form.page.controlSize(), QImage::Format_RGB32);
     for (int y = 0; y < gradient.height(); ++y)
         for (int x = 0; x < gradient.width(); ++x)
@@ -21,22 +19,19 @@ void paintGradient(TForm1& form)
     canvas.draw(0, 0, gradient);
 }
 
-void select(TForm1& form, QPoint from, QPoint to)
-{
+void select(TForm1& form, QPoint from, QPoint to) {
     FormDriver::press(form.pic, from);
     FormDriver::move(form.pic, to);
     FormDriver::release(form.pic, to);
 }
 
-QImage solid(QSize size, QRgb color)
-{
+QImage solid(QSize size, QRgb color) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
     return image;
 }
 
-TEST(Selection, ALeftDragStretchesTheRectangleFromThePressAndCopyTakesItsPixels)
-{
+TEST(Selection, ALeftDragStretchesTheRectangleFromThePressAndCopyTakesItsPixels) {
     FormDriver driver;
     TForm1& form = *driver.form;
     paintGradient(form);
@@ -48,8 +43,7 @@ TEST(Selection, ALeftDragStretchesTheRectangleFromThePressAndCopyTakesItsPixels)
     EXPECT_FALSE(form.state.stampbmp);
 }
 
-TEST(Selection, TheFirstRectangleCopiesThePagePixelItShows)
-{
+TEST(Selection, TheFirstRectangleCopiesThePagePixelItShows) {
     FormDriver driver;
     paintGradient(*driver.form);
     driver.form->mnucopier->trigger();
@@ -57,8 +51,7 @@ TEST(Selection, TheFirstRectangleCopiesThePagePixelItShows)
     EXPECT_EQ(*driver.desktop.clipboard, driver.pageImage().copy(128, 32, 1, 1));
 }
 
-TEST(Selection, ACopyPastTheRightAndBottomEdgesIsWhiteThere)
-{
+TEST(Selection, ACopyPastTheRightAndBottomEdgesIsWhiteThere) {
     FormDriver driver;
     TForm1& form = *driver.form;
     paintGradient(form);
@@ -72,8 +65,7 @@ TEST(Selection, ACopyPastTheRightAndBottomEdgesIsWhiteThere)
     EXPECT_EQ(copy.pixel(10, 5), white);
 }
 
-TEST(Selection, ARectangleDraggedUpAndLeftKeepsItsSignAndCopiesWhatItOutlines)
-{
+TEST(Selection, ARectangleDraggedUpAndLeftKeepsItsSignAndCopiesWhatItOutlines) {
     FormDriver driver;
     TForm1& form = *driver.form;
     paintGradient(form);
@@ -87,8 +79,7 @@ TEST(Selection, ARectangleDraggedUpAndLeftKeepsItsSignAndCopiesWhatItOutlines)
     EXPECT_EQ(*driver.desktop.clipboard, driver.pageImage().copy(70, 80, 30, 20));
 }
 
-TEST(Selection, AZeroSizedSelectionEmptiesTheClipboard)
-{
+TEST(Selection, AZeroSizedSelectionEmptiesTheClipboard) {
     FormDriver driver;
     TForm1& form = *driver.form;
     driver.desktop.clipboard = solid({3, 3}, black);
@@ -100,8 +91,7 @@ TEST(Selection, AZeroSizedSelectionEmptiesTheClipboard)
     EXPECT_EQ(driver.desktop.boxes[0].text, QStringLiteral("Format de Presse-papiers non support\u00e9."));
 }
 
-TEST(Paste, CoversThePageBeforeAnyStampAndCombinesByAndAfterOne)
-{
+TEST(Paste, CoversThePageBeforeAnyStampAndCombinesByAndAfterOne) {
     QImage picture = solid({40, 30}, white);
     for (int x = 0; x < 40; ++x)
         picture.setPixel(x, 15, black);
@@ -125,8 +115,7 @@ TEST(Paste, CoversThePageBeforeAnyStampAndCombinesByAndAfterOne)
     }
 }
 
-TEST(Paste, APictureLargerThanThePageIsCutAndThePageKeepsItsSize)
-{
+TEST(Paste, APictureLargerThanThePageIsCutAndThePageKeepsItsSize) {
     FormDriver driver;
     driver.desktop.clipboard = solid({900, 700}, 0xFF204060);
     driver.form->compast->click();
@@ -135,8 +124,7 @@ TEST(Paste, APictureLargerThanThePageIsCutAndThePageKeepsItsSize)
     EXPECT_EQ(driver.form->pic->size(), QSize(481, 505));
 }
 
-TEST(Paste, AClipboardWithoutAPictureFailsAndLeavesThePage)
-{
+TEST(Paste, AClipboardWithoutAPictureFailsAndLeavesThePage) {
     FormDriver driver;
     const QImage before = driver.pageImage().copy();
     driver.form->compast->click();
@@ -151,8 +139,7 @@ struct MoveCase {
     const char* tool; // "", "eraser" or "text"
 };
 
-TEST(Move, DraggingTheRectangleCopiesTheRegionToTheDropAndLeavesTheSource)
-{
+TEST(Move, DraggingTheRectangleCopiesTheRegionToTheDropAndLeavesTheSource) {
     const MoveCase cases[] = {{"left", Qt::LeftButton, ""},
                               {"right", Qt::RightButton, ""},
                               {"eraser on", Qt::LeftButton, "eraser"},
@@ -185,8 +172,7 @@ TEST(Move, DraggingTheRectangleCopiesTheRegionToTheDropAndLeavesTheSource)
     }
 }
 
-TEST(Move, AClickOnTheRectangleCopiesAndEndsTheMoveSoAFragmentStampsNormally)
-{
+TEST(Move, AClickOnTheRectangleCopiesAndEndsTheMoveSoAFragmentStampsNormally) {
     FormDriver driver;
     TForm1& form = *driver.form;
     select(form, {10, 20}, {60, 50});
@@ -197,11 +183,11 @@ TEST(Move, AClickOnTheRectangleCopiesAndEndsTheMoveSoAFragmentStampsNormally)
     const QImage before = driver.pageImage().copy();
     driver.dragFragment(1, {0, 0}, {200, 200});
     EXPECT_NE(driver.pageImage(), before);
-    EXPECT_EQ(driver.pageImage().copy(200, 200, 13, 15).pixel(2, 2), before.pixel(202, 202)); // a stamp, not a paste
+    EXPECT_EQ(driver.pageImage().copy(200, 200, 13, 15).pixel(2, 2),
+              before.pixel(202, 202)); // a stamp, not a paste
 }
 
-TEST(Move, EscapeCancelsItWithTheSelectionOnTheClipboardAllTheSame)
-{
+TEST(Move, EscapeCancelsItWithTheSelectionOnTheClipboardAllTheSame) {
     FormDriver driver;
     TForm1& form = *driver.form;
     paintGradient(form);
@@ -217,8 +203,7 @@ TEST(Move, EscapeCancelsItWithTheSelectionOnTheClipboardAllTheSame)
     EXPECT_EQ(*driver.desktop.clipboard, before.copy(10, 20, 50, 30));
 }
 
-TEST(ContextMenu, ARightPressOpensItAtThePointerAndLeavesTheSelection)
-{
+TEST(ContextMenu, ARightPressOpensItAtThePointerAndLeavesTheSelection) {
     FormDriver driver;
     TForm1& form = *driver.form;
     select(form, {10, 20}, {60, 50});
@@ -230,7 +215,8 @@ TEST(ContextMenu, ARightPressOpensItAtThePointerAndLeavesTheSelection)
     QStringList captions;
     for (QAction* action : form.popmenu->actions())
         captions << action->text();
-    EXPECT_EQ(captions, (QStringList{"Copier", "Coller", "Annuler", "Sauver", "Ouvrir", "Effacer", "Quitter"}));
+    EXPECT_EQ(captions,
+              (QStringList{"Copier", "Coller", "Annuler", "Sauver", "Ouvrir", "Effacer", "Quitter"}));
     form.popmenu->close();
     // A middle press moves the anchor.
     FormDriver::press(form.pic, {77, 88}, Qt::MiddleButton);
@@ -238,14 +224,15 @@ TEST(ContextMenu, ARightPressOpensItAtThePointerAndLeavesTheSelection)
     EXPECT_EQ(form.state.sely, 88);
 }
 
-TEST(ContextMenu, EachItemDoesWhatItsButtonDoes)
-{
+TEST(ContextMenu, EachItemDoesWhatItsButtonDoes) {
     struct Pair {
         QAction* TForm1::*item;
         QPushButton* TForm1::*button;
     };
-    const Pair pairs[] = {{&TForm1::mnucopier, &TForm1::comcopy}, {&TForm1::mnucoller, &TForm1::compast},
-                          {&TForm1::mnuannuler, &TForm1::comannul}, {&TForm1::mnucls, &TForm1::comcls}};
+    const Pair pairs[] = {{&TForm1::mnucopier, &TForm1::comcopy},
+                          {&TForm1::mnucoller, &TForm1::compast},
+                          {&TForm1::mnuannuler, &TForm1::comannul},
+                          {&TForm1::mnucls, &TForm1::comcls}};
     for (const Pair& pair : pairs) {
         QImage results[2];
         std::optional<QImage> clipboards[2];
@@ -263,13 +250,13 @@ TEST(ContextMenu, EachItemDoesWhatItsButtonDoes)
             results[way] = driver.pageImage().copy();
             clipboards[way] = driver.desktop.clipboard;
         }
-        EXPECT_EQ(results[0], results[1]) << (QObject::tr("item ") + QString::number(&pair - pairs)).toStdString();
+        EXPECT_EQ(results[0], results[1])
+            << (QObject::tr("item ") + QString::number(&pair - pairs)).toStdString();
         EXPECT_EQ(clipboards[0], clipboards[1]);
     }
 }
 
-TEST(Clipboard, OnAnIconPageCopyPasteAndTheMoveFailAndChangeNothing)
-{
+TEST(Clipboard, OnAnIconPageCopyPasteAndTheMoveFailAndChangeNothing) {
     FormDriver driver;
     TForm1& form = *driver.form;
     select(form, {10, 20}, {60, 50});

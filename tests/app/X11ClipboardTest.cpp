@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 // Exchanges with another program through the real X clipboard: xclip reads what we copy and offers what
@@ -18,8 +17,7 @@
 namespace {
 
 // Runs a command while our event loop goes on serving the clipboard to it.
-QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input = {})
-{
+QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
     QProcess process;
     process.start(program, arguments);
     process.write(input);
@@ -33,16 +31,14 @@ QByteArray run(const QString& program, const QStringList& arguments, const QByte
     return process.readAllStandardOutput();
 }
 
-void send(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
-{
+void send(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, held, Qt::NoModifier);
     QApplication::sendEvent(to, &event);
 }
 
 class X11Clipboard : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
             GTEST_SKIP() << "xclip is not installed";
         form = std::make_unique<TForm1>(desktop);
@@ -63,13 +59,14 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
-TEST_F(X11Clipboard, AnotherProgramReadsTheCopiedPixels)
-{
+TEST_F(X11Clipboard, AnotherProgramReadsTheCopiedPixels) {
     send(form->pic, QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton, Qt::LeftButton);
     send(form->pic, QEvent::MouseMove, {60, 50}, Qt::NoButton, Qt::LeftButton);
     send(form->pic, QEvent::MouseButtonRelease, {60, 50}, Qt::LeftButton, Qt::NoButton);
     form->comcopy->click();
-    const QStringList targets = QString::fromLatin1(run(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "TARGETS", "-o"})).split(u'\n');
+    const QStringList targets =
+        QString::fromLatin1(run(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "TARGETS", "-o"}))
+            .split(u'\n');
     EXPECT_TRUE(targets.contains(QStringLiteral("image/png")));
     EXPECT_TRUE(targets.contains(QStringLiteral("image/bmp")));
     const QByteArray png = run(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
@@ -77,8 +74,7 @@ TEST_F(X11Clipboard, AnotherProgramReadsTheCopiedPixels)
     EXPECT_EQ(read, page().copy(10, 20, 50, 30));
 }
 
-TEST_F(X11Clipboard, APictureAnotherProgramOffersPastesWithItsPixels)
-{
+TEST_F(X11Clipboard, APictureAnotherProgramOffersPastesWithItsPixels) {
     QImage offered(30, 20, QImage::Format_ARGB32);
     offered.fill(qRgba(10, 200, 30, 255));
     offered.setPixel(3, 3, qRgba(0, 0, 0, 0)); // transparent: flattened onto white
@@ -92,7 +88,8 @@ TEST_F(X11Clipboard, APictureAnotherProgramOffersPastesWithItsPixels)
     // xclip serves the clipboard in the background once it owns it; wait until we see its picture.
     QElapsedTimer timer;
     timer.start();
-    while ((!desktop.clipboardImage() || desktop.clipboardImage()->size() != offered.size()) && timer.elapsed() < 10000)
+    while ((!desktop.clipboardImage() || desktop.clipboardImage()->size() != offered.size()) &&
+           timer.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     form->compast->click();
     EXPECT_EQ(page().pixel(0, 0), qRgb(10, 200, 30));

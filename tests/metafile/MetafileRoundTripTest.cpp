@@ -1,0 +1,174 @@
+// Saving metafile pages: an enhanced metafile byte for byte, a Windows metafile with its placeable header
+// written anew, and an enhanced metafile saved as a Windows metafile, which must open again (here and in
+// another program) showing the same picture.
+
+#include "EmfBuilder.h"
+#include "MetafileTestSupport.h"
+#include "files/MetafileFile.h"
+#include "files/formats/EmfFormat.h"
+#include "files/formats/WmfFormat.h"
+#include "files/formats/WmfReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const char* const emfFixtures[] = {"emf/benzene-lo.emf", "emf/benzene-ink.emf", "emf/shapes-lo.emf",
+                                   "emf/shapes-ink.emf", "emf/label-lo.emf",    "emf/label-ink.emf"};
+const char* const wmfFixtures[] = {"wmf/benzene-lo.wmf", "wmf/benzene-ink.wmf", "wmf/shapes-lo.wmf",
+                                   "wmf/shapes-ink.wmf", "wmf/label-lo.wmf",    "wmf/label-ink.wmf"};
+
+std::uint16_t at16(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+std::uint32_t at32(const Bytes& b, std::size_t at) {
+    return at16(b, at) | std::uint32_t{at16(b, at + 2)} << 16;
+}
+
+std::size_t countRecords(const Bytes& wmf, std::uint16_t function) {
+    const formats::WmfReader reader(wmf);
+    std::size_t count = 0;
+    reader.forEachRecord([&](const formats::MetafileRecord& r) {
+        count += r.type == function;
+        return true;
+    });
+    return count;
+}
+
+TEST(MetafileRoundTrip, EnhancedMetafilesAreWrittenBackByteForByte) {
+    for (const char* name : emfFixtures) {
+        const Bytes file = testsupport::readFile(testsupport::dataPath(name));
+        const MetafilePicture picture = readMetafile(file);
+        EXPECT_TRUE(picture.enhanced) << name;
+        EXPECT_EQ(metafileBytes(picture, false), file) << name;
+    }
+}
+
+TEST(MetafileRoundTrip, BytesPastTheAnnouncedSizeAreNotKept) {
+    EmfBuilder builder(96, 96);
+    const Bytes emf = builder.bytes();
+    Bytes file = emf;
+    file.insert(file.end(), {1, 2, 3, 4, 5});
+    EXPECT_EQ(metafileBytes(readMetafile(file), false), emf);
+}
+
+TEST(MetafileRoundTrip, WindowsMetafilesKeepTheirHeaderFieldsAndRecords) {
+    for (const char* name : wmfFixtures) {
+        const Bytes file = testsupport::readFile(testsupport::dataPath(name));
+        const MetafilePicture picture = readMetafile(file);
+        EXPECT_FALSE(picture.enhanced) << name;
+        // Whatever the name says, a Windows-metafile page is written as a placeable Windows metafile.
+        for (bool asWmf : {false, true}) {
+            const Bytes saved = metafileBytes(picture, asWmf);
+            ASSERT_EQ(saved.size(), file.size()) << name;
+            EXPECT_EQ(at32(saved, 0), 0x9AC6CDD7u);
+            for (std::size_t field = 6; field < 16; field += 2) // bounds and units per inch
+                EXPECT_EQ(at16(saved, field), at16(file, field)) << name << " field at " << field;
+            std::uint16_t checksum = 0;
+            for (std::size_t word = 0; word < 20; word += 2)
+                checksum ^= at16(saved, word);
+            EXPECT_EQ(at16(saved, 20), checksum) << name;
+            EXPECT_TRUE(std::equal(saved.begin() + 22, saved.end(), file.begin() + 22)) << name;
+        }
+    }
+}
+
+TEST(MetafileRoundTrip, PlaceableHeaderIsWrittenWithoutItsHandleAndWith96UnitsWhenItHadNone) {
+    Bytes file = testsupport::readFile(testsupport::dataPath("wmf/benzene-ink.wmf"));
+    // A handle in the header, and no units per inch: the checksum made to match.
+    file[4] = 0x34;
+    file[14] = file[15] = 0;
+    std::uint16_t checksum = 0;
+    for (std::size_t word = 0; word < 20; word += 2)
+        checksum ^= at16(file, word);
+    file[20] = static_cast<std::uint8_t>(checksum);
+    file[21] = static_cast<std::uint8_t>(checksum >> 8);
+    const Bytes saved = metafileBytes(readMetafile(file), true);
+    EXPECT_EQ(at16(saved, 4), 0);
+    EXPECT_EQ(at16(saved, 14), 96);
+    EXPECT_EQ(readMetafile(saved).shown.size(), readMetafile(file).shown.size());
+}
+
+TEST(MetafileRoundTrip, EnhancedSavedAsWindowsMetafileShowsTheSamePicture) {
+    for (const char* name : emfFixtures) {
+        const MetafilePicture picture = readMetafile(testsupport::readFile(testsupport::dataPath(name)));
+        const Bytes wmf = metafileBytes(picture, true);
+        ASSERT_GT(wmf.size(), 40u) << name;
+        EXPECT_EQ(at32(wmf, 0), 0x9AC6CDD7u);
+        EXPECT_EQ(at16(wmf, 14), 96) << name; // units per inch: the picture's pixels
+        EXPECT_EQ(at16(wmf, 10), picture.shown.width()) << name;
+        EXPECT_EQ(at16(wmf, 12), picture.shown.height()) << name;
+        const MetafilePicture reopened = readMetafile(wmf);
+        EXPECT_FALSE(reopened.enhanced);
+        EXPECT_EQ(reopened.shown.size(), picture.shown.size()) << name;
+        EXPECT_GE(testsupport::blackWhiteAgreement(reopened.shown, picture.shown), 0.99) << name;
+        // Saved again as a Windows metafile, it stays what it was.
+        EXPECT_EQ(metafileBytes(reopened, true), wmf) << name;
+    }
+}
+
+TEST(MetafileRoundTrip, WhatHasNoWindowsFormIsKeptAsABitmap) {
+    // A horizontal gradient from black to white over the left half, a rotated black square on the right.
+    EmfBuilder b(96, 96);
+    b.record(formats::emr::GradientFill,
+             {0, 0, 48, 96, 2, 1, 0, 0, 0, 0, 0, 48, 96, 0xFFFFFFFF, 0xFFFF, 0, 1});
+    const float c = 0.7071f;
+    b.record(formats::emr::SetWorldTransform, {EmfBuilder::f32(c), EmfBuilder::f32(c), EmfBuilder::f32(-c),
+                                               EmfBuilder::f32(c), EmfBuilder::f32(72), EmfBuilder::f32(30)});
+    b.record(formats::emr::SelectObject, {0x80000004}).record(formats::emr::Ellipse, {0, 0, 20, 20});
+    const MetafilePicture picture = readMetafile(b.bytes());
+    const Bytes wmf = metafileBytes(picture, true);
+    EXPECT_EQ(countRecords(wmf, formats::wmr::StretchDib), 1u); // the gradient, opaque all over
+    EXPECT_EQ(countRecords(wmf, formats::wmr::Polygon), 1u);    // the ellipse under its rotation
+    const QImage again = readMetafile(wmf).shown;
+    EXPECT_LT(qGray(again.pixel(2, 48)), 40);
+    EXPECT_GT(qGray(again.pixel(45, 48)), 200);
+    EXPECT_GE(testsupport::blackWhiteAgreement(again, picture.shown), 0.99);
+}
+
+TEST(MetafileRoundTrip, AnotherProgramReadsTheTranslatedWindowsMetafile) {
+    const QString inkscape = QStandardPaths::findExecutable(QStringLiteral("inkscape"));
+    if (inkscape.isEmpty())
+        GTEST_SKIP() << "inkscape is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const MetafilePicture picture =
+        readMetafile(testsupport::readFile(testsupport::dataPath("emf/shapes-lo.emf")));
+    const Bytes wmf = metafileBytes(picture, true);
+    const QString wmfPath = dir.filePath(QStringLiteral("copie.WMF"));
+    const QString pngPath = dir.filePath(QStringLiteral("copie.png"));
+    QFile out(wmfPath);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(reinterpret_cast<const char*>(wmf.data()), static_cast<qint64>(wmf.size()));
+    out.close();
+    QProcess process;
+    process.start(inkscape, {wmfPath, QStringLiteral("--export-type=png"), QStringLiteral("--export-dpi=96"),
+                             QStringLiteral("--export-filename=") + pngPath});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QImage theirs(pngPath);
+    ASSERT_FALSE(theirs.isNull());
+    EXPECT_LE(std::abs(theirs.width() - picture.shown.width()), 1);
+    EXPECT_GE(testsupport::blackWhiteAgreement(picture.shown, theirs), 0.98);
+}
+
+TEST(MetafileRoundTrip, SavedNameDecidesOnlyForEnhancedMetafiles) {
+    struct Row {
+        const char* name;
+        bool placeable;
+    };
+    const Row rows[] = {{"copie.wmf", true},  {"copie.WMF", true},      {"C:\\a\\b.WmF", true},
+                        {"copie.emf", false}, {"copie.wmf.emf", false}, {"wmf", false},
+                        {".wmf", true},       {"copiewmf", false},      {"", false}};
+    for (const Row& row : rows)
+        EXPECT_EQ(savesAsPlaceableWmf(row.name), row.placeable) << row.name;
+}
+
+} // namespace
