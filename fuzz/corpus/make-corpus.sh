@@ -4,14 +4,15 @@
 # each a step past a check of the reader (truncated parts, bad fields, absurd sizes and offsets). The
 # fuzzers add what they find to their own working corpus, not to these folders.
 #
-# Needs Debian's imagemagick, python3-pil, netpbm. Run from anywhere: ./make-corpus.sh [target...]
+# Needs Debian's imagemagick, python3-pil, netpbm, icoutils, inkscape and libreoffice-draw.
+# Run from anywhere: ./make-corpus.sh [target...]   (all targets by default)
 set -eu
 cd "$(dirname "$0")"
 IM=/usr/bin/convert      # the real ImageMagick, not a stand-in earlier on PATH
 PY=/usr/bin/python3      # Debian's python, which has Pillow
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-targets=${*:-bmp}
+targets=${*:-bmp ico emf wmf}
 
 # A 7 x 5 picture of 6 colours (odd width: rows are padded) and a black-and-white one.
 $PY - "$work" <<'PYEOF'
@@ -85,6 +86,185 @@ save("rle8-overrun", bmp(info(2, 2, 8, 1, 2), struct.pack("<II", 0xFF, 0xFF00) +
 save("rle4-delta-far", bmp(info(2, 2, 4, 2, 2), struct.pack("<II", 0xFF, 0xFF00) + bytes([
     0, 2, 255, 255, 2, 0x11])))
 save("empty", b"")
+PYEOF
+}
+
+ico() {
+    mkdir -p ico
+    rm -f ico/*
+    # Valid: icoutils from ImageMagick's drawings: several sizes and depths with AND masks, a PNG entry.
+    for s in 8 16; do
+        $IM -size ${s}x${s} xc:none +antialias -fill red -draw "circle $((s / 2)),$((s / 2)) $((s / 2)),1" "PNG32:$work/d$s.png"
+    done
+    icotool -c -o ico/sizes.ico -b 4 "$work/d8.png" -b 8 "$work/d16.png" -b 32 "$work/d16.png"
+    icotool -c -o ico/mono.ico -b 1 "$work/d8.png"
+    icotool -c -o ico/png.ico -b 32 "$work/d8.png" --raw="$work/d16.png"
+    $PY - <<'PYEOF'
+import struct
+
+def entry(w, h, bits, size, offset):
+    return struct.pack("<BBBBHHII", w & 255, h & 255, 0, 0, 1, bits, size, offset)
+
+def dib(w, h, bits, data=b"", comp=0):
+    return struct.pack("<IiiHHIIiiII", 40, w, 2 * h, 1, bits, comp, 0, 0, 0, 0, 0) + data
+
+def ico(images, kind=1, count=None):
+    count = len(images) if count is None else count
+    head = struct.pack("<HHH", 0, kind, count)
+    at = 6 + 16 * len(images)
+    out, body = head, b""
+    for w, h, bits, data in images:
+        out += entry(w, h, bits, len(data), at + len(body))
+        body += data
+    return out + body
+
+def save(name, data):
+    open(f"ico/{name}.ico", "wb").write(data)
+
+# A 2 x 2 24-bit entry with its mask, put together by hand.
+good = ico([(2, 2, 24, dib(2, 2, 24, bytes(16) + bytes(8)))])
+save("hand-24", good)
+# Broken: type 2, no image, a count the file cannot hold, an offset and a size past the end, entries of
+# 65535 x 65535 and 16384 x 16384 pixels in 40 bytes, run-length data in an entry, a truncated PNG
+# entry, a header cut short.
+save("type-2", good[:2] + b"\x02\x00" + good[4:])
+save("count-0", good[:4] + b"\x00\x00" + good[6:])
+save("count-65535", good[:4] + b"\xff\xff" + good[6:])
+d = bytearray(good); struct.pack_into("<I", d, 6 + 12, 1 << 31); save("offset-past-end", bytes(d))
+d = bytearray(good); struct.pack_into("<I", d, 6 + 8, 1 << 20); save("size-past-end", bytes(d))
+save("huge-dib", ico([(0, 0, 32, dib(65535, 65535, 32))]))
+save("largest-dib", ico([(0, 0, 32, dib(16384, 16384, 32))]))
+save("rle-entry", ico([(2, 2, 8, dib(2, 2, 8, bytes(1024) + b"\x02\x01\x00\x01", comp=1))]))
+png = open("ico/png.ico", "rb").read()
+save("png-cut", png[:len(png) - 40])
+save("cut-header", good[:5])
+PYEOF
+}
+
+# Line drawings of our own (lines, a curve, a filled shape, a dash, text) as EMF and WMF files written by
+# Inkscape and by LibreOffice.
+drawings() {
+    cat >"$work/lines.svg" <<'SVGEOF'
+<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40" viewBox="0 0 60 40">
+  <path d="M5 35 L20 5 L35 35 Z" fill="none" stroke="#000" stroke-width="2"/>
+  <path d="M40 30 C45 5 55 5 58 30" fill="#c81e28" stroke="#000" stroke-dasharray="3 2"/>
+  <rect x="38" y="32" width="18" height="6" fill="#14a03c"/>
+  <text x="6" y="22" font-family="DejaVu Sans" font-size="8">CH3</text>
+</svg>
+SVGEOF
+    inkscape "$work/lines.svg" --export-type=emf --export-filename="$work/lines-ink.emf" 2>/dev/null
+    inkscape "$work/lines.svg" --export-type=wmf --export-filename="$work/lines-ink.wmf" 2>/dev/null
+    cp "$work/lines.svg" "$work/lines-lo.svg"
+    soffice --headless --convert-to emf --outdir "$work" "$work/lines-lo.svg" >/dev/null 2>&1
+    soffice --headless --convert-to wmf --outdir "$work" "$work/lines-lo.svg" >/dev/null 2>&1
+}
+
+emf() {
+    mkdir -p emf
+    rm -f emf/*
+    [ -f "$work/lines-ink.emf" ] || drawings
+    cp "$work/lines-ink.emf" "$work/lines-lo.emf" emf/
+    $PY - <<'PYEOF'
+import struct
+
+def rec(kind, body=b""):
+    return struct.pack("<II", kind, 8 + len(body)) + body
+
+def emf(records, frame=(0, 0, 2000, 2000), nrecords=None, size=None):
+    body = b"".join(records) + rec(14, struct.pack("<III", 0, 16, 20))
+    n = len(records) + 2 if nrecords is None else nrecords
+    header = struct.pack("<iiii", 0, 0, 75, 75) + struct.pack("<iiii", *frame)
+    header += struct.pack("<IIIIHHIIIii", 0x464D4520, 0x10000, 0, n, 1, 0, 0, 0, 0, 1024, 768)
+    header += struct.pack("<ii", 320, 240) + bytes(12)
+    whole = rec(1, header)
+    total = len(whole) + len(body) if size is None else size
+    whole = whole[:48] + struct.pack("<I", total) + whole[52:]
+    return whole + body
+
+def save(name, data):
+    open(f"emf/{name}.emf", "wb").write(data)
+
+pen = rec(38, struct.pack("<IIiiI", 1, 0, 3, 0, 0x0000FF))
+line = [pen, rec(37, struct.pack("<I", 1)), rec(27, struct.pack("<ii", 5, 5)), rec(54, struct.pack("<ii", 70, 60))]
+save("hand-line", emf(line))
+# Every kind of state a file can pile up: nested saves, a world transform, a clip, a path.
+save("nested-saves", emf([rec(33)] * 300 + line + [rec(34, struct.pack("<i", -1000))]))
+save("transform", emf([rec(35, struct.pack("<ffffff", 0.5, 0.3, -0.3, 0.5, 10, 10))] + line))
+save("path", emf([rec(59)] + line[2:] + [rec(60), rec(64, struct.pack("<iiii", 0, 0, 75, 75))]))
+# A 2 x 2 24-bit bitmap drawn stretched, and one that announces 65535 x 65535 pixels in a few bytes.
+def stretch(w, h, bits):
+    bmi = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, 0, 0, 0, 0, 0)
+    return rec(81, struct.pack("<iiii", 0, 0, 75, 75) + struct.pack("<iiiiii", 0, 0, 0, 0, w, h)
+               + struct.pack("<IIII", 80, len(bmi), 80 + len(bmi), len(bits))
+               + struct.pack("<IIii", 0, 0x00CC0020, 70, 70) + bmi + bits)
+save("bitmap", emf([stretch(2, 2, bytes(range(16)))]))
+save("bitmap-huge", emf([stretch(65535, 65535, bytes(16))]))
+# Broken: a record of 4 bytes, a record past the end, a header announcing more bytes than the file,
+# a frame of 2^31 units, a polyline announcing 2^30 points.
+good = emf(line)
+first = struct.unpack_from("<I", good, 4)[0]  # the first record after the header
+d = bytearray(good); struct.pack_into("<I", d, first + 4, 4); save("record-4-bytes", bytes(d))
+d = bytearray(good); struct.pack_into("<I", d, first + 4, 1 << 20); save("record-past-end", bytes(d))
+save("size-past-end", emf(line, size=1 << 20))
+save("frame-huge", emf(line, frame=(-(1 << 31), -(1 << 31), (1 << 31) - 1, (1 << 31) - 1)))
+save("polyline-2-30", emf([rec(87, struct.pack("<iiiiI", 0, 0, 75, 75, 1 << 30) + bytes(16))]))
+save("header-only", good[:108])
+PYEOF
+}
+
+wmf() {
+    mkdir -p wmf
+    rm -f wmf/*
+    [ -f "$work/lines-ink.wmf" ] || drawings
+    cp "$work/lines-ink.wmf" wmf/
+    # LibreOffice writes a placeable file when the drawing has a size; keep it only if it did.
+    if [ "$(od -An -tx4 -N4 "$work/lines-lo.wmf" | tr -d ' ')" = 9ac6cdd7 ]; then cp "$work/lines-lo.wmf" wmf/; fi
+    $PY - <<'PYEOF'
+import struct
+
+def rec(function, *words, raw=b""):
+    body = struct.pack("<%dh" % len(words), *words) + raw
+    if len(body) % 2:
+        body += b"\0"
+    return struct.pack("<IH", 3 + len(body) // 2, function) + body
+
+def wmf(records, bounds=(0, 0, 1000, 1000), inch=1440, key=0x9AC6CDD7, checksum=None):
+    body = b"".join(records) + rec(0)
+    largest = max(len(r) // 2 for r in records + [rec(0)])
+    header = struct.pack("<HHHIHIH", 1, 9, 0x300, 9 + len(body) // 2, 4, largest, 0)
+    placeable = struct.pack("<IHhhhhHI", key, 0, *bounds, inch, 0)
+    sum_ = 0
+    for (w,) in struct.iter_unpack("<H", placeable):
+        sum_ ^= w
+    placeable += struct.pack("<H", sum_ if checksum is None else checksum)
+    return placeable + header + body
+
+def save(name, data):
+    open(f"wmf/{name}.wmf", "wb").write(data)
+
+pen = rec(0x02FA, 0, 20, 0, raw=struct.pack("<I", 0x0000FF))
+line = [rec(0x020B, 0, 0), rec(0x020C, 1000, 1000), pen, rec(0x012D, 0), rec(0x0214, 100, 100),
+        rec(0x0213, 900, 800), rec(0x0324, 3, 100, 900, 500, 100, 900, 900)]
+save("hand-line", wmf(line))
+save("nested-saves", wmf([rec(0x001E)] * 300 + line + [rec(0x0127, -1000)]))
+# A 2 x 2 24-bit bitmap stretched onto the picture, and one announcing 65535 x 65535 pixels.
+def stretchdib(w, h, bits):
+    bmi = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, 0, 0, 0, 0, 0)
+    return rec(0x0F43, raw=struct.pack("<IHhhhhhhhh", 0x00CC0020, 0, h, w, 0, 0, 1000, 1000, 0, 0) + bmi + bits)
+save("bitmap", wmf([stretchdib(2, 2, bytes(range(16)))]))
+save("bitmap-huge", wmf([stretchdib(32767, 32767, bytes(16))]))
+# Text, a region and a clip.
+save("text", wmf(line + [rec(0x0521, 3, raw=b"CH3\0" + struct.pack("<hh", 500, 100))]))
+# Broken: wrong key, wrong checksum, a record of 2 words, a record past the end, a polygon announcing
+# 32767 points in 6 words, bounds with no area, a file cut inside the metafile header.
+good = wmf(line)
+save("bad-key", wmf(line, key=0x9AC6CDD6))
+save("bad-checksum", wmf(line, checksum=0x1234))
+d = bytearray(good); struct.pack_into("<I", d, 40, 2); save("record-2-words", bytes(d))
+d = bytearray(good); struct.pack_into("<I", d, 40, 1 << 30); save("record-past-end", bytes(d))
+save("polygon-32767", wmf([rec(0x0324, 32767, 1, 2)]))
+save("no-area", wmf(line, bounds=(500, 500, 500, 500)))
+save("cut-header", good[:30])
 PYEOF
 }
 

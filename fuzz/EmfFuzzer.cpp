@@ -1,0 +1,44 @@
+// Fuzz target of the enhanced-metafile reader and player: reads a file as "Ouvrir" does, plays its
+// records onto a small picture, and translates it into the Windows metafile that saving as ".wmf"
+// writes, which must read and play again.
+#include "app/Messages.h"
+#include "files/formats/EmfReader.h"
+#include "files/formats/WmfReader.h"
+#include "files/metafile/EmfPlayer.h"
+#include "files/metafile/EmfToWmf.h"
+#include "files/metafile/WmfPlayer.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/MetafileFuzzing.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::startGuiApplication(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> file(data, size);
+    // Any other file is read as a placeable Windows metafile: the WMF target's part.
+    if (!formats::EmfReader::isEnhanced(file))
+        return 0;
+    std::optional<formats::EmfReader> emf;
+    try {
+        emf.emplace(file);
+    } catch (const Failure& failure) {
+        fuzz::expectFailure(failure, {Messages::invalidMetafile, Messages::streamRead});
+        return 0;
+    }
+    const QSize frame = EmfPlayer::pictureSize(emf->header());
+    fuzz::require(frame.width() >= 0 && frame.height() >= 0, "picture size not negative");
+    fuzz::playSmall<EmfPlayer>(*emf);
+
+    // What the program writes it must read back: a failure here escapes and counts as a crash.
+    const std::vector<std::uint8_t> wmfBytes = EmfToWmf::translate(*emf);
+    const formats::WmfReader wmf(wmfBytes);
+    fuzz::playSmall<WmfPlayer>(wmf);
+    return 0;
+}

@@ -1,0 +1,35 @@
+// Fuzz target of the icon reader: reads a file as "Ouvrir" does (the directory, then the image shown, a
+// DIB with its AND mask or a PNG stream) and checks what saving would write back.
+#include "app/Messages.h"
+#include "files/IconFile.h"
+#include "fuzz/FuzzSupport.h"
+
+#include <QGuiApplication>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Qt's PNG reader wants an application object; offscreen, no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> file(data, size);
+    IconPicture icon;
+    try {
+        icon = readIcon(file);
+    } catch (const Failure& failure) {
+        fuzz::expectFailure(failure, {Messages::invalidIcon, Messages::streamRead});
+        return 0;
+    }
+    fuzz::require(!icon.shown.isNull() && icon.shown.format() == QImage::Format_ARGB32_Premultiplied,
+                  "an icon read shows a premultiplied image");
+    // Saving an icon page writes back the file it was read from, byte for byte.
+    fuzz::require(icon.fileBytes.size() == size &&
+                      std::equal(file.begin(), file.end(), icon.fileBytes.begin()),
+                  "the icon keeps the bytes it was read from");
+    return 0;
+}

@@ -1,0 +1,49 @@
+// Fuzz target of the placeable Windows-metafile reader and player: reads a file as "Ouvrir" does, plays
+// its records onto a small picture, and writes it back as saving does, with its header made anew, which
+// must read again with the same records.
+#include "app/Messages.h"
+#include "files/formats/EmfReader.h"
+#include "files/formats/WmfReader.h"
+#include "files/formats/WmfWriter.h"
+#include "files/metafile/WmfPlayer.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/MetafileFuzzing.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::startGuiApplication(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> file(data, size);
+    // An enhanced metafile is the EMF target's part.
+    if (formats::EmfReader::isEnhanced(file))
+        return 0;
+    std::optional<formats::WmfReader> wmf;
+    try {
+        wmf.emplace(file);
+    } catch (const Failure& failure) {
+        fuzz::expectFailure(failure, {Messages::invalidMetafile});
+        return 0;
+    }
+    const QSize frame = WmfPlayer::pictureSize(wmf->placeable());
+    fuzz::require(frame.width() >= 0 && frame.height() >= 0, "picture size not negative");
+    fuzz::playSmall<WmfPlayer>(*wmf);
+
+    // Saving: the same metafile behind a new placeable header (96 units per inch where it had none).
+    formats::WmfPlaceableHeader header = wmf->placeable();
+    if (header.unitsPerInch == 0)
+        header.unitsPerInch = 96;
+    const std::vector<std::uint8_t> saved = formats::WmfWriter::placeableFile(header, wmf->metafile());
+    const formats::WmfReader again(saved);
+    fuzz::require(again.recordCount() == wmf->recordCount() &&
+                      std::ranges::equal(again.metafile(), wmf->metafile()),
+                  "a saved metafile reads back with the same records");
+    return 0;
+}
