@@ -4,6 +4,7 @@
 #include "files/formats/KindsTable.h"
 #include "toolkit/Desktop.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
@@ -32,7 +33,10 @@ PictureDialog::PictureDialog(Purpose purpose, Desktop& desktop, QWidget* owner)
     setOption(QFileDialog::DontConfirmOverwrite);
     setAcceptMode(purpose == Purpose::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
-    setDefaultSuffix(QStringLiteral("bmp"));
+    // Saving, Qt completes a name typed without an extension; opening, run() does, so that a file whose
+    // name has no extension can still be chosen.
+    if (purpose == Purpose::Save)
+        setDefaultSuffix(defaultExtension());
     setSizeGripEnabled(true);
     QStringList shown;
     for (const FileType& type : m_types)
@@ -43,8 +47,14 @@ PictureDialog::PictureDialog(Purpose purpose, Desktop& desktop, QWidget* owner)
     m_preview->setFixedWidth(170);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1);
-    connect(this, &QFileDialog::currentChanged, m_preview,
-            [this](const QString& path) { m_preview->showFile(path); });
+    // The preview follows the selection of the file list (Qt's currentChanged follows its cursor only).
+    if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")))
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, m_preview, [this, list] {
+            const QModelIndexList chosen = list->selectionModel()->selectedRows();
+            m_preview->showFile(chosen.isEmpty()
+                                    ? QString()
+                                    : chosen.first().data(QFileSystemModel::FilePathRole).toString());
+        });
     // Connected after Qt's own handler of the same signal, so this one has the last word on the filter.
     if (QComboBox* list = fileTypeList(*this))
         connect(list, &QComboBox::activated, this, [this](int index) { fileTypeChosen(index); });
@@ -67,12 +77,10 @@ QPoint PictureDialog::placement(QSize frame, const QRect& monitor) {
 
 bool PictureDialog::run() {
     selectFileType(m_fileType);
-    if (m_fileName.isEmpty()) {
-        if (QLineEdit* edit = fileNameEdit(*this))
-            edit->clear();
-    } else {
+    if (!m_fileName.isEmpty() && QFileInfo(m_fileName).absoluteDir().exists())
         selectFile(m_fileName);
-    }
+    else if (QLineEdit* edit = fileNameEdit(*this))
+        edit->setText(m_fileName); // none yet, or a name whose folder is gone, which Qt cannot select
     m_preview->clearPicture();
     if (!m_desktop.execDialog(*this))
         return false;
@@ -80,6 +88,9 @@ bool PictureDialog::run() {
     if (chosen.isEmpty())
         return false;
     m_fileName = chosen.first();
+    const QFileInfo file(m_fileName);
+    if (acceptMode() == QFileDialog::AcceptOpen && !file.fileName().contains(u'.') && !file.exists())
+        m_fileName += u'.' + defaultExtension();
     m_fileType = std::max<int>(0, nameFilters().indexOf(selectedNameFilter()));
     QDir::setCurrent(QFileInfo(m_fileName).absolutePath()); // whether it succeeds does not matter
     return true;

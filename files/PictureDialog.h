@@ -8,9 +8,9 @@ class PicturePreview;
 
 // The open-picture and save-picture dialogs: Qt's own file dialog (never the platform's, which takes no
 // pane) with the preview pane to the right of its controls. The file types are the kinds table's, shown
-// exactly as it words them and filtering by their patterns. The default extension is ".bmp"; no
-// overwrite question; a typed name of a missing file is accepted. The dialog remembers the full name and
-// the file type last confirmed; a cancelled use changes neither.
+// exactly as it words them and filtering by their patterns. A name typed without an extension gets
+// ".bmp"; no overwrite question; a typed name of a missing file is accepted. The dialog remembers the full
+// name and the file type last confirmed; a cancelled use changes neither.
 class PictureDialog : public QFileDialog {
 public:
     enum class Purpose { Open, Save };
@@ -27,6 +27,10 @@ public:
     // empty preview. On confirmation stores the full name and the file type, makes the chosen file's
     // folder the process's current directory, as the platform's dialog does, and returns true.
     bool run();
+
+    // The extension given to a name typed without one: saving, always; opening, unless a file has
+    // the name as typed.
+    static QString defaultExtension() { return QStringLiteral("bmp"); }
 
     // The full name confirmed last; empty before the first confirmation.
     QString fileName() const { return m_fileName; }
