@@ -43,7 +43,7 @@ Image.open(sys.argv[1] + ".bmp").convert("RGBA").convert("RGB").save(sys.argv[1]
 pil() { $PY -c "import sys; from PIL import Image; im = Image.open(sys.argv[1]); $2" "$work/$1.ppm" "$3.bmp"; }
 
 # netpbm: core (OS/2 1.x) headers and a 40-byte header without an announced table.
-ppmtobmp -os2 "$work/photo.ppm" >core-24.bmp 2>/dev/null && reference core-24 im
+ppmtobmp -os2 -bpp=24 "$work/photo.ppm" >core-24.bmp 2>/dev/null && reference core-24 im
 ppmtobmp -os2 "$work/five.ppm" >core-4.bmp 2>/dev/null && reference core-4 im
 ppmtobmp -os2 "$work/two.ppm" >core-1.bmp 2>/dev/null && reference core-1 pil
 ppmtobmp -os2 -bpp=8 "$work/forty.ppm" >core-8.bmp 2>/dev/null && reference core-8 im
@@ -107,6 +107,11 @@ for src, name, bits in (("v5-16-565", "info-16-565-masks", 16), ("v5-32-alpha", 
     masks = d[54:54 + 12]
     save(name, bmp(info(40, w, h, bits, 3, len(d) - off, 0), masks, b"", d[off:]))
 
+# 16 bits uncompressed (5-5-5 implied, no masks stored) from ImageMagick's 5-5-5 pixels.
+d, off, hs = parts("v5-16-555")
+w, h = struct.unpack_from("<ii", d, 18)
+save("info-16-555", bmp(info(40, w, h, 16, 0, len(d) - off, 0), b"", b"", d[off:]))
+
 # 32 bits with unusual 8-bit masks: RGB order swapped, and the colour in the high three bytes.
 d, off, hs = parts("v5-24")
 w, h = struct.unpack_from("<ii", d, 18)
@@ -135,7 +140,7 @@ used = max(d[off:]) + 1
 save("info-8-short-table", bmp(d[14:46] + struct.pack("<I", used) + d[50:54], b"", d[54:54 + 4 * used], d[off:]))
 
 # Run-length files with every escape (end of line, delta, absolute runs odd and even, end of bitmap),
-# 11 x 7, bottom row first.
+# 11 x 7, bottom row first. No run or delta goes past the end of a row: readers differ there.
 table = b"".join(struct.pack("<I", c) for c in (0x000000, 0xFFFFFF, 0xC81E28, 0x14A03C, 0x283CDC, 0xF0C814,
                                                0x8C8C8C, 0x6E1E82) + (0x102030,) * 8)
 rle8 = bytes([
@@ -151,13 +156,14 @@ rle8 = bytes([
 ])
 rle4 = bytes([
     11, 0x12, 0, 0,                                # row 0: alternating run
-    0, 5, 0x34, 0x56, 0x70, 0, 4, 0x22,            # row 1: absolute 5 (3 bytes + pad), run
-    0, 2, 3, 1,                                    # delta +3, +1
-    0, 4, 0x12, 0x34, 0, 0,                        # row 2: absolute 4 (2 bytes), end of line
-    0, 0,                                          # row 3: empty line
-    0, 11, 0x12, 0x34, 0x56, 0x71, 0x23, 0x40, 0, 0, # row 4: absolute 11 (6 bytes), end of line
-    4, 0x67, 0, 2, 2, 0, 3, 0x11, 0, 0,            # row 5: run, delta, run
-    11, 0x77, 0, 1,                                # row 6: run, end of bitmap
+    0, 5, 0x34, 0x56, 0x70, 0, 2, 0x22,            # row 1: absolute 5 (3 bytes + pad), run
+    0, 2, 3, 1,                                    # delta +3, +1: to x 10 of row 2
+    1, 0x33, 0, 0,                                 # row 2: run of one, end of line
+    0, 4, 0x12, 0x34, 3, 0x56, 0, 0,               # row 3: absolute 4 (2 bytes), run, end of line
+    0, 0,                                          # row 4: empty line
+    0, 11, 0x12, 0x34, 0x56, 0x71, 0x23, 0x40, 0, 0, # row 5: absolute 11 (6 bytes), end of line
+    4, 0x67, 0, 2, 2, 0, 3, 0x11,                  # row 6: run, delta within the row, run
+    0, 1,                                          # end of bitmap: the rest is skipped
 ])
 # RLE8 with the escapes that Pillow 9 reads right, so that it confirms ImageMagick's reading: not delta
 # (Pillow takes its two bytes twice; netpbm refuses deltas) nor an empty line (Pillow ignores an end of line
@@ -176,7 +182,7 @@ save("rle8-escapes", bmp(info(40, 11, 7, 8, 1, len(rle8), 8), b"", table[:32], r
 save("rle4-escapes", bmp(info(40, 11, 7, 4, 2, len(rle4), 16), b"", table, rle4))
 save("rle8-runs", bmp(info(40, 11, 7, 8, 1, len(rle8_runs), 8), b"", table[:32], rle8_runs))
 EOF
-for name in info52-16-565 info56-16-1555 v4-32-alpha v4-24 info-16-565-masks info-32-masks info-32-rgb-order \
+for name in info-16-555 info52-16-565 info56-16-1555 v4-32-alpha v4-24 info-16-565-masks info-32-masks info-32-rgb-order \
     info-32-high-bytes topdown-24 topdown-8 info-8-short-table rle8-escapes rle4-escapes rle8-runs; do
     reference $name im
 done
