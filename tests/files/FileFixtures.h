@@ -12,8 +12,7 @@
 #include <vector>
 
 // Readable texts in the tests' failure reports.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
+inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
