@@ -47,6 +47,8 @@ PictureDialog::PictureDialog(Purpose purpose, Desktop& desktop, QWidget* owner)
     m_preview->setFixedWidth(170);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    // Room for the list's columns beside the pane.
+    resize(sizeHint().expandedTo(QSize(760, 440)));
     // The preview follows the selection of the file list (Qt's currentChanged follows its cursor only).
     if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")))
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, m_preview, [this, list] {
