@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -73,8 +74,9 @@ QList<PictureDialog::FileType> PictureDialog::fileTypes() {
 }
 
 QPoint PictureDialog::placement(QSize frame, const QRect& monitor) {
-    return {monitor.left() + (monitor.width() - frame.width()) / 2,
-            monitor.top() + (monitor.height() - frame.height()) / 3};
+    // Never above or left of the monitor, where the title bar could not be reached.
+    return {monitor.left() + std::max(0, (monitor.width() - frame.width()) / 2),
+            monitor.top() + std::max(0, (monitor.height() - frame.height()) / 3)};
 }
 
 bool PictureDialog::run() {
@@ -127,10 +129,18 @@ void PictureDialog::fileTypeChosen(int index) {
 void PictureDialog::showEvent(QShowEvent* event) {
     QFileDialog::showEvent(event);
     // Placed once Qt has set the dialog up. Before its first mapping the window manager's frame is not
-    // known yet; the main window's is the best guess.
+    // known yet: the main window's is the first guess, corrected as soon as the events have run.
+    place(true);
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            place(false);
+    });
+}
+
+void PictureDialog::place(bool guessFrame) {
     QWidget* main = parentWidget() ? parentWidget()->window() : this;
     QSize frame = frameGeometry().size();
-    if (frame == size() && main != this)
+    if (guessFrame && frame == size() && main != this)
         frame += main->frameGeometry().size() - main->size();
     move(placement(frame, main->screen()->availableGeometry()));
 }

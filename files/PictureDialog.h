@@ -44,7 +44,7 @@ public:
     static QList<FileType> fileTypes();
 
     // Where a dialog of outer size `frame` stands on a monitor of work area `monitor`: centred across it,
-    // with a third of the free height above and two thirds below.
+    // with a third of the free height above and two thirds below; never above or left of it.
     static QPoint placement(QSize frame, const QRect& monitor);
 
 protected:
@@ -60,4 +60,5 @@ private:
     void selectFileType(int index);
     void filterBy(int index);
     void fileTypeChosen(int index);
+    void place(bool guessFrame);
 };

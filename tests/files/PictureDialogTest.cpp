@@ -269,10 +269,9 @@ struct PlacementCase {
 
 TEST(PictureDialog, StandsCentredAcrossWithAThirdOfTheFreeHeightAbove) {
     const PlacementCase cases[] = {
-        {{600, 400}, {0, 0, 1024, 768}, {212, 122}},
-        {{600, 400}, {1024, 0, 1280, 1000}, {1364, 200}},
-        {{500, 300}, {0, 30, 800, 570}, {150, 120}},
-        {{1000, 800}, {0, 0, 800, 600}, {-100, -66}},
+        {{600, 400}, {0, 0, 1024, 768}, {212, 122}}, {{600, 400}, {1024, 0, 1280, 1000}, {1364, 200}},
+        {{500, 300}, {0, 30, 800, 570}, {150, 120}}, {{1000, 800}, {0, 0, 800, 600}, {0, 0}},
+        {{1000, 500}, {0, 20, 800, 600}, {0, 53}},
     };
     for (const PlacementCase& c : cases)
         EXPECT_EQ(PictureDialog::placement(c.frame, c.monitor), c.expected)
@@ -283,8 +282,12 @@ TEST(PictureDialog, StandsCentredAcrossWithAThirdOfTheFreeHeightAbove) {
     owner.show();
     PictureDialog dialog(PictureDialog::Purpose::Open, desktop, &owner);
     desktop.dialogAnswer = [&](QDialog&) {
+        dialog.resize(dialog.minimumSizeHint()); // smaller than the test screen, so it is not clamped
         dialog.show();
         QApplication::processEvents();
+        const QRect monitor = owner.screen()->availableGeometry();
+        EXPECT_GT(monitor.width(), dialog.frameGeometry().width());
+        EXPECT_GT(monitor.height(), dialog.frameGeometry().height());
         EXPECT_EQ(
             dialog.frameGeometry().topLeft(),
             PictureDialog::placement(dialog.frameGeometry().size(), owner.screen()->availableGeometry()));
