@@ -13,9 +13,9 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo -n true 2>/dev/null || { echo "installing a package needs root or sudo without a password: skipped"; exit 77; }
     as_root=(sudo -n)
 fi
+# A copy left by an interrupted run is replaced by this build's and removed with it at the end.
 if dpkg-query -W -f='${Status}' valdrine 2>/dev/null | grep -q 'install ok installed'; then
-    echo "valdrine is already installed on this machine; the test would remove it: remove it first"
-    exit 1
+    echo "valdrine was already installed: this build's package replaces it and is removed at the end"
 fi
 
 apt() { DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=120 -qq "$@"; }
@@ -27,7 +27,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The dependencies are already on a machine that builds the program, so nothing is downloaded.
-apt install -y --no-install-recommends "$deb" >/dev/null
+apt install -y --no-install-recommends --reinstall "$deb" >/dev/null
 dpkg-query -W -f='${Status} ${Version}\n' valdrine
 [ -x /usr/bin/valdrine ] || { echo "/usr/bin/valdrine missing after the install"; exit 1; }
 for file in /usr/share/applications/example.valdrine.Valdrine.desktop \
