@@ -8,8 +8,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-void setUpApplication(QApplication& application)
-{
+void setUpApplication(QApplication& application) {
     application.setApplicationName(QStringLiteral("valdrine"));
     application.setApplicationDisplayName(
         QString::fromUtf8(Messages::applicationTitle.data(), qsizetype(Messages::applicationTitle.size())));
@@ -23,7 +22,10 @@ void setUpApplication(QApplication& application)
         QApplication::installTranslator(translator);
 
     // Metric-alike installed faces for the fonts of the layout.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
-    QFont::insertSubstitutions(QStringLiteral("Times"), {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    QFont::insertSubstitutions(QStringLiteral("Times"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
 }

@@ -6,7 +6,6 @@
 #include "toolkit/EventBinding.h"
 
 #include <QWidget>
-
 #include <map>
 
 class Desktop;

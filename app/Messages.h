@@ -16,16 +16,13 @@ inline constexpr std::string_view streamWrite = "Erreur d'\u00e9criture dans le 
 inline constexpr std::string_view clipboardFormat = "Format de Presse-papiers non support\u00e9";
 inline constexpr std::string_view clipboardOpen = "Ne peut ouvrir le Presse-papiers";
 
-inline std::string unknownExtension(std::string_view extension)
-{
+inline std::string unknownExtension(std::string_view extension) {
     return "Extension de fichier graphique inconnue (." + std::string(extension) + ")";
 }
-inline std::string cannotOpenFile(std::string_view path)
-{
+inline std::string cannotOpenFile(std::string_view path) {
     return "Impossible d'ouvrir le fichier " + std::string(path);
 }
-inline std::string cannotCreateFile(std::string_view path)
-{
+inline std::string cannotCreateFile(std::string_view path) {
     return "Impossible de cr\u00e9er le fichier " + std::string(path);
 }
 

@@ -4,10 +4,10 @@
 #include "toolkit/QtDesktop.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QScreen>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     setUpApplication(application);
     QtDesktop desktop;

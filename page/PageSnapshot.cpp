@@ -2,43 +2,38 @@
 
 #include <cstring>
 
-void PageSnapshot::clear()
-{
+void PageSnapshot::clear() {
     m_holdsPage = false;
     m_size = {};
-    m_format = {};
     m_tilesAcross = 0;
     m_saved.clear();
     forgetChanges();
 }
 
-void PageSnapshot::take(const Bitmap& page)
-{
+void PageSnapshot::take(const Bitmap& page) {
     m_holdsPage = true;
     m_size = page.image.size();
-    m_format = page.format;
     m_tilesAcross = (m_size.width() + tileSize - 1) / tileSize;
     const int tilesDown = (m_size.height() + tileSize - 1) / tileSize;
     m_saved.assign(std::size_t(m_tilesAcross) * std::size_t(tilesDown), false);
     forgetChanges();
 }
 
-void PageSnapshot::forgetChanges()
-{
+void PageSnapshot::forgetChanges() {
     std::fill(m_saved.begin(), m_saved.end(), false);
     m_tiles.clear();
+    m_formatBefore.reset();
     m_replaced = false;
     m_replacedBitmap = {};
 }
 
-QRect PageSnapshot::tileRect(int index) const
-{
-    const QRect tile((index % m_tilesAcross) * tileSize, (index / m_tilesAcross) * tileSize, tileSize, tileSize);
+QRect PageSnapshot::tileRect(int index) const {
+    const QRect tile((index % m_tilesAcross) * tileSize, (index / m_tilesAcross) * tileSize, tileSize,
+                     tileSize);
     return tile.intersected(QRect(QPoint(0, 0), m_size));
 }
 
-void PageSnapshot::saveBefore(const QImage& page, const QRect& area)
-{
+void PageSnapshot::saveBefore(const QImage& page, const QRect& area) {
     // After a replacement the whole old picture is kept; what is drawn on the new one is not ours.
     if (!m_holdsPage || m_replaced)
         return;
@@ -62,16 +57,19 @@ void PageSnapshot::saveBefore(const QImage& page, const QRect& area)
     }
 }
 
-void PageSnapshot::keepReplaced(Bitmap&& old)
-{
+void PageSnapshot::saveFormatBefore(formats::BmpFormat&& old) {
+    if (m_holdsPage && !m_replaced && !m_formatBefore)
+        m_formatBefore = std::move(old);
+}
+
+void PageSnapshot::keepReplaced(Bitmap&& old) {
     if (!m_holdsPage || m_replaced)
         return;
     m_replaced = true;
     m_replacedBitmap = std::move(old);
 }
 
-void PageSnapshot::restoreInto(Bitmap& page)
-{
+void PageSnapshot::restoreInto(Bitmap& page) {
     if (!m_holdsPage)
         return;
     if (m_replaced)
@@ -80,8 +78,10 @@ void PageSnapshot::restoreInto(Bitmap& page)
         const QRect tile = tileRect(saved.index);
         for (int y = 0; y < tile.height(); ++y)
             std::memcpy(reinterpret_cast<QRgb*>(page.image.scanLine(tile.top() + y)) + tile.left(),
-                        &saved.pixels[std::size_t(y * tile.width())], std::size_t(tile.width()) * sizeof(QRgb));
+                        &saved.pixels[std::size_t(y * tile.width())],
+                        std::size_t(tile.width()) * sizeof(QRgb));
     }
-    page.format = m_format;
+    if (m_formatBefore)
+        page.format = std::move(*m_formatBefore);
     forgetChanges();
 }
