@@ -4,12 +4,14 @@
 #include "files/formats/KindsTable.h"
 #include "toolkit/Desktop.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -32,7 +34,10 @@ PictureDialog::PictureDialog(Purpose purpose, Desktop& desktop, QWidget* owner)
     setOption(QFileDialog::DontConfirmOverwrite);
     setAcceptMode(purpose == Purpose::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
-    setDefaultSuffix(QStringLiteral("bmp"));
+    // Saving, Qt completes a name typed without an extension; opening, run() does, so that a file whose
+    // name has no extension can still be chosen.
+    if (purpose == Purpose::Save)
+        setDefaultSuffix(defaultExtension());
     setSizeGripEnabled(true);
     QStringList shown;
     for (const FileType& type : m_types)
@@ -43,8 +48,16 @@ PictureDialog::PictureDialog(Purpose purpose, Desktop& desktop, QWidget* owner)
     m_preview->setFixedWidth(170);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1);
-    connect(this, &QFileDialog::currentChanged, m_preview,
-            [this](const QString& path) { m_preview->showFile(path); });
+    // Room for the list's columns beside the pane.
+    resize(sizeHint().expandedTo(QSize(760, 440)));
+    // The preview follows the selection of the file list (Qt's currentChanged follows its cursor only).
+    if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")))
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, m_preview, [this, list] {
+            const QModelIndexList chosen = list->selectionModel()->selectedRows();
+            m_preview->showFile(chosen.isEmpty()
+                                    ? QString()
+                                    : chosen.first().data(QFileSystemModel::FilePathRole).toString());
+        });
     // Connected after Qt's own handler of the same signal, so this one has the last word on the filter.
     if (QComboBox* list = fileTypeList(*this))
         connect(list, &QComboBox::activated, this, [this](int index) { fileTypeChosen(index); });
@@ -61,18 +74,17 @@ QList<PictureDialog::FileType> PictureDialog::fileTypes() {
 }
 
 QPoint PictureDialog::placement(QSize frame, const QRect& monitor) {
-    return {monitor.left() + (monitor.width() - frame.width()) / 2,
-            monitor.top() + (monitor.height() - frame.height()) / 3};
+    // Never above or left of the monitor, where the title bar could not be reached.
+    return {monitor.left() + std::max(0, (monitor.width() - frame.width()) / 2),
+            monitor.top() + std::max(0, (monitor.height() - frame.height()) / 3)};
 }
 
 bool PictureDialog::run() {
     selectFileType(m_fileType);
-    if (m_fileName.isEmpty()) {
-        if (QLineEdit* edit = fileNameEdit(*this))
-            edit->clear();
-    } else {
+    if (!m_fileName.isEmpty() && QFileInfo(m_fileName).absoluteDir().exists())
         selectFile(m_fileName);
-    }
+    else if (QLineEdit* edit = fileNameEdit(*this))
+        edit->setText(m_fileName); // none yet, or a name whose folder is gone, which Qt cannot select
     m_preview->clearPicture();
     if (!m_desktop.execDialog(*this))
         return false;
@@ -80,6 +92,9 @@ bool PictureDialog::run() {
     if (chosen.isEmpty())
         return false;
     m_fileName = chosen.first();
+    const QFileInfo file(m_fileName);
+    if (acceptMode() == QFileDialog::AcceptOpen && !file.fileName().contains(u'.') && !file.exists())
+        m_fileName += u'.' + defaultExtension();
     m_fileType = std::max<int>(0, nameFilters().indexOf(selectedNameFilter()));
     QDir::setCurrent(QFileInfo(m_fileName).absolutePath()); // whether it succeeds does not matter
     return true;
@@ -114,10 +129,18 @@ void PictureDialog::fileTypeChosen(int index) {
 void PictureDialog::showEvent(QShowEvent* event) {
     QFileDialog::showEvent(event);
     // Placed once Qt has set the dialog up. Before its first mapping the window manager's frame is not
-    // known yet; the main window's is the best guess.
+    // known yet: the main window's is the first guess, corrected as soon as the events have run.
+    place(true);
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            place(false);
+    });
+}
+
+void PictureDialog::place(bool guessFrame) {
     QWidget* main = parentWidget() ? parentWidget()->window() : this;
     QSize frame = frameGeometry().size();
-    if (frame == size() && main != this)
+    if (guessFrame && frame == size() && main != this)
         frame += main->frameGeometry().size() - main->size();
     move(placement(frame, main->screen()->availableGeometry()));
 }

@@ -73,9 +73,13 @@ void PictureFile::writeFile(const QString& path, std::span<const std::uint8_t> c
     // Never written in place: without its temporary file the save fails rather than risk the old one.
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a write cut short (a full disk, a size limit) is seen by write() itself: Qt's
+    // commit() does not notice when the flush of a buffered file falls short, and would put a truncated
+    // file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Failure(Messages::cannotCreateFile(shownPath(path)));
     const auto size = qint64(content.size());
-    if (file.write(reinterpret_cast<const char*>(content.data()), size) != size || !file.commit())
+    if (file.write(reinterpret_cast<const char*>(content.data()), size) != size || !file.flush() ||
+        !file.commit())
         throw Failure(std::string(Messages::streamWrite)); // the temporary file is removed with `file`
 }
