@@ -115,6 +115,32 @@ TEST(MetafileRoundTrip, EnhancedSavedAsWindowsMetafileShowsTheSamePicture) {
     }
 }
 
+TEST(MetafileRoundTrip, TranslatedMetafileHeaderDescribesItsRecords) {
+    const MetafilePicture picture =
+        readMetafile(testsupport::readFile(testsupport::dataPath("emf/label-lo.emf")));
+    const Bytes wmf = metafileBytes(picture, true);
+    const formats::WmfReader reader(wmf);
+    EXPECT_EQ(reader.header().type, 1);
+    EXPECT_EQ(reader.header().version, 0x0300);
+    EXPECT_EQ(reader.header().sizeInWords, (wmf.size() - 22) / 2);
+    std::uint32_t largest = 0;
+    std::size_t selected = 0;
+    bool ended = false;
+    reader.forEachRecord([&](const formats::MetafileRecord& r) {
+        largest = std::max<std::uint32_t>(largest, static_cast<std::uint32_t>(r.params.size() + 6) / 2);
+        if (r.type == formats::wmr::SelectObject) {
+            ++selected;
+            EXPECT_LT(r.u16(0), reader.header().objectCount); // every slot used is announced
+        }
+        ended = r.type == formats::wmr::Eof;
+        return true;
+    });
+    EXPECT_EQ(reader.header().largestRecordInWords, largest);
+    EXPECT_GT(selected, 0u);
+    EXPECT_TRUE(ended);
+    EXPECT_GE(countRecords(wmf, formats::wmr::ExtTextOut), 1u); // the label "OH" stays text
+}
+
 TEST(MetafileRoundTrip, WhatHasNoWindowsFormIsKeptAsABitmap) {
     // A horizontal gradient from black to white over the left half, a rotated black square on the right.
     EmfBuilder b(96, 96);
