@@ -103,9 +103,10 @@ TEST(MetafileRoundTrip, EnhancedSavedAsWindowsMetafileShowsTheSamePicture) {
         const Bytes wmf = metafileBytes(picture, true);
         ASSERT_GT(wmf.size(), 40u) << name;
         EXPECT_EQ(at32(wmf, 0), 0x9AC6CDD7u);
-        EXPECT_EQ(at16(wmf, 14), 96) << name; // units per inch: the picture's pixels
-        EXPECT_EQ(at16(wmf, 10), picture.shown.width()) << name;
-        EXPECT_EQ(at16(wmf, 12), picture.shown.height()) << name;
+        // Bounds and units per inch: 16 units a pixel at 96 pixels per inch for pictures this small.
+        EXPECT_EQ(at16(wmf, 14), 1536) << name;
+        EXPECT_EQ(at16(wmf, 10), picture.shown.width() * 16) << name;
+        EXPECT_EQ(at16(wmf, 12), picture.shown.height() * 16) << name;
         const MetafilePicture reopened = readMetafile(wmf);
         EXPECT_FALSE(reopened.enhanced);
         EXPECT_EQ(reopened.shown.size(), picture.shown.size()) << name;
