@@ -161,6 +161,50 @@ TEST(MetafileRoundTrip, WhatHasNoWindowsFormIsKeptAsABitmap) {
     EXPECT_GE(testsupport::blackWhiteAgreement(again, picture.shown), 0.99);
 }
 
+TEST(MetafileRoundTrip, ClipsHatchesPatternsTextAndBitmapsSurviveTheTranslation) {
+    namespace emr = formats::emr;
+    EmfBuilder b(192, 96);
+    b.record(emr::SaveDc, {}).record(emr::IntersectClipRect, {0, 0, 96, 96});
+    b.record(emr::CreateBrushIndirect, {1, 2, 0, 4}).record(emr::SelectObject, {1}); // black cross hatch
+    b.record(emr::Rectangle, {0, 0, 192, 48});                                       // clipped at x = 96
+    b.record(emr::RestoreDc, {0xFFFFFFFF});
+    const auto dib = EmfBuilder::dib24(2, 2, {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000});
+    std::vector<std::uint8_t> params =
+        EmfBuilder::u32s({2, 0, 8 + 24, 40, 8 + 24 + 40, std::uint32_t(dib.size() - 40)});
+    params.insert(params.end(), dib.begin(), dib.end());
+    b.recordBytes(emr::CreateDibPatternBrushPt, params).record(emr::SelectObject, {2});
+    b.record(emr::Ellipse, {100, 4, 188, 44});
+    b.recordBytes(
+        emr::StretchDiBits,
+        EmfBuilder::stretchDiBits(0, 56, 40, 40, 2, 2, EmfBuilder::dib24(2, 2, {0xFF0000, 0, 0, 0xFF0000})));
+    b.recordBytes(emr::ExtCreateFontIndirectW, EmfBuilder::font(3, -24, u"DejaVu Sans"));
+    b.record(emr::SelectObject, {3}).record(emr::SetBkMode, {1});
+    b.recordBytes(emr::ExtTextOutW, EmfBuilder::textOutW(60, 60, u"NH2"));
+    const MetafilePicture picture = readMetafile(b.bytes());
+    const Bytes wmf = metafileBytes(picture, true);
+    EXPECT_EQ(countRecords(wmf, formats::wmr::IntersectClipRect), 1u);
+    EXPECT_EQ(countRecords(wmf, formats::wmr::SaveDc), countRecords(wmf, formats::wmr::RestoreDc));
+    EXPECT_EQ(countRecords(wmf, formats::wmr::DibCreatePatternBrush), 1u);
+    EXPECT_EQ(countRecords(wmf, formats::wmr::StretchDib), 1u);
+    EXPECT_EQ(countRecords(wmf, formats::wmr::ExtTextOut), 1u);
+    const QImage again = readMetafile(wmf).shown;
+    for (const QImage* image : {&picture.shown, &again}) {
+        int hatched = 0;
+        int pastTheClip = 0;
+        for (int y = 5; y < 45; ++y) {
+            for (int x = 10; x < 90; ++x)
+                hatched += qGray(image->pixel(x, y)) < 128;
+            for (int x = 97; x < 100; ++x)
+                pastTheClip += qGray(image->pixel(x, y)) < 128;
+        }
+        EXPECT_GT(hatched, 200);                                    // the lines of a cross hatch,
+        EXPECT_LT(hatched, 80 * 40);                                // not a solid fill,
+        EXPECT_EQ(pastTheClip, 0);                                  // and none past the clip
+        EXPECT_EQ(QColor(image->pixel(10, 66)), QColor(255, 0, 0)); // the bitmap keeps its colours
+    }
+    EXPECT_GE(testsupport::blackWhiteAgreement(again, picture.shown), 0.99);
+}
+
 TEST(MetafileRoundTrip, AnotherProgramReadsTheTranslatedWindowsMetafile) {
     const QString inkscape = QStandardPaths::findExecutable(QStringLiteral("inkscape"));
     if (inkscape.isEmpty())
