@@ -1,6 +1,7 @@
 #include "files/metafile/EmfPlayer.h"
 
 #include "files/formats/EmfFormat.h"
+#include "files/metafile/EmfFields.h"
 #include "files/metafile/MetafileBitmap.h"
 #include "files/metafile/PainterTarget.h"
 
@@ -17,151 +18,6 @@ namespace {
 // decode without end either.
 constexpr std::uint64_t pixelBudget = std::uint64_t{1} << 28;
 constexpr double hundredthsMmPerInch = 2540;
-
-QColor colorRef(std::uint32_t value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-QPointF point32(const MetafileRecord& r, std::size_t at) {
-    return QPointF(r.i32(at), r.i32(at + 4));
-}
-
-QRectF rect32(const MetafileRecord& r, std::size_t at) {
-    const double left = r.i32(at);
-    const double top = r.i32(at + 4);
-    return QRectF(left, top, r.i32(at + 8) - left, r.i32(at + 12) - top);
-}
-
-// `count` points from `at`, 32-bit or 16-bit coordinates; empty when they do not all fit.
-QPolygonF points(const MetafileRecord& r, std::size_t at, std::uint64_t count, bool small) {
-    const std::size_t size = small ? 4 : 8;
-    if (count > r.params.size() / size || !r.fits(at, count * size))
-        return {};
-    QPolygonF result;
-    result.reserve(static_cast<qsizetype>(count));
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t p = at + i * size;
-        result.append(small ? QPointF(r.i16(p), r.i16(p + 2)) : QPointF(r.i32(p), r.i32(p + 4)));
-    }
-    return result;
-}
-
-// The polygons of a poly-poly record: counts from `at`, then the points.
-std::vector<QPolygonF> polyPoints(const MetafileRecord& r, bool small) {
-    const std::uint32_t polys = r.u32(16);
-    const std::uint64_t total = r.u32(20);
-    std::vector<QPolygonF> result;
-    if (polys > r.params.size() / 4 || !r.fits(24, std::size_t{polys} * 4))
-        return result;
-    const QPolygonF all = points(r, 24 + std::size_t{polys} * 4, total, small);
-    std::uint64_t used = 0;
-    for (std::uint32_t i = 0; i < polys; ++i) {
-        const std::uint32_t n = r.u32(24 + std::size_t{i} * 4);
-        if (n > static_cast<std::uint64_t>(all.size()) - used)
-            break;
-        result.push_back(all.mid(static_cast<qsizetype>(used), n));
-        used += n;
-    }
-    return result;
-}
-
-std::vector<QRectF> regionRects(const MetafileRecord& r, std::size_t at, std::uint32_t dataSize) {
-    std::vector<QRectF> rects;
-    if (dataSize < 32 || !r.fits(at, dataSize))
-        return rects;
-    const std::uint32_t count = r.u32(at + 8);
-    if (count > (dataSize - 32) / 16)
-        return rects;
-    rects.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i)
-        rects.push_back(rect32(r, at + 32 + std::size_t{i} * 16));
-    return rects;
-}
-
-QString faceName(const MetafileRecord& r, std::size_t at, bool wide) {
-    QString face;
-    for (std::size_t i = 0; i < 32; ++i) {
-        const char16_t c = wide ? r.u16(at + 2 * i) : r.u8(at + i);
-        if (c == 0)
-            break;
-        face.append(QChar(c));
-    }
-    return face;
-}
-
-MetafileFont logFont(const MetafileRecord& r, std::size_t at) {
-    MetafileFont font;
-    font.height = r.i32(at);
-    font.width = r.i32(at + 4);
-    font.escapement = r.i32(at + 8);
-    font.weight = r.i32(at + 16);
-    font.italic = r.u8(at + 20) != 0;
-    font.underline = r.u8(at + 21) != 0;
-    font.strikeOut = r.u8(at + 22) != 0;
-    font.charSet = r.u8(at + 23);
-    font.face = faceName(r, at + 28, true);
-    return font;
-}
-
-// GDI's stock objects, selected by handle 0x80000000 + their number.
-std::optional<MetafileObject> stockObject(std::uint32_t number) {
-    auto brush = [](std::uint32_t style, int grey) {
-        MetafileBrush b;
-        b.style = style;
-        b.color = QColor(grey, grey, grey);
-        return MetafileObject(b);
-    };
-    auto pen = [](std::uint32_t style, QColor color) {
-        MetafilePen p;
-        p.style = style;
-        p.color = color;
-        return MetafileObject(p);
-    };
-    switch (number) {
-    case 0:
-        return brush(0, 255);
-    case 1:
-        return brush(0, 192);
-    case 2:
-        return brush(0, 128);
-    case 3:
-        return brush(0, 64);
-    case 4:
-        return brush(0, 0);
-    case 5:
-        return brush(1, 0);
-    case 6:
-        return pen(0, Qt::white);
-    case 7:
-        return pen(0, Qt::black);
-    case 8:
-        return pen(5, Qt::black);
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 16:
-    case 17: {
-        MetafileFont font;
-        font.height = number == 17 ? -11 : 16;
-        font.face = number == 10 || number == 11 || number == 16 ? QStringLiteral("Courier New")
-                                                                 : QStringLiteral("Arial");
-        return MetafileObject(font);
-    }
-    case 18:
-        return brush(0, 255);
-    case 19:
-        return pen(0, Qt::black);
-    default:
-        return std::nullopt;
-    }
-}
-
-QTransform xform(const MetafileRecord& r, std::size_t at) {
-    return QTransform(r.f32(at), r.f32(at + 4), r.f32(at + 8), r.f32(at + 12), r.f32(at + 16),
-                      r.f32(at + 20));
-}
 
 // Device pixels per hundredth of a millimetre on the reference device. From its size in whole millimetres,
 // as GDI and other players map the frame, even where the micrometres would be more precise: a picture must
@@ -275,13 +131,13 @@ bool EmfPlayer::playState(const MetafileRecord& r) {
         m_dc.windowExt = QSizeF(r.i32(0), r.i32(4));
         break;
     case emr::SetWindowOrgEx:
-        m_dc.windowOrg = point32(r, 0);
+        m_dc.windowOrg = EmfFields::point(r, 0);
         break;
     case emr::SetViewportExtEx:
         m_dc.viewportExt = QSizeF(r.i32(0), r.i32(4));
         break;
     case emr::SetViewportOrgEx:
-        m_dc.viewportOrg = point32(r, 0);
+        m_dc.viewportOrg = EmfFields::point(r, 0);
         break;
     case emr::ScaleViewportExtEx:
         scaleViewportExt(r.i32(0), r.i32(4), r.i32(8), r.i32(12));
@@ -290,10 +146,10 @@ bool EmfPlayer::playState(const MetafileRecord& r) {
         scaleWindowExt(r.i32(0), r.i32(4), r.i32(8), r.i32(12));
         break;
     case emr::SetWorldTransform:
-        m_dc.world = xform(r, 0);
+        m_dc.world = EmfFields::xform(r, 0);
         break;
     case emr::ModifyWorldTransform:
-        modifyWorldTransform(xform(r, 0), r.u32(24));
+        modifyWorldTransform(EmfFields::xform(r, 0), r.u32(24));
         break;
     case emr::SaveDc:
         saveDc();
@@ -314,10 +170,10 @@ bool EmfPlayer::playState(const MetafileRecord& r) {
         m_dc.textAlign = r.u32(0);
         break;
     case emr::SetTextColor:
-        m_dc.textColor = colorRef(r.u32(0));
+        m_dc.textColor = metafileColor(r.u32(0));
         break;
     case emr::SetBkColor:
-        m_dc.bkColor = colorRef(r.u32(0));
+        m_dc.bkColor = metafileColor(r.u32(0));
         break;
     case emr::SetArcDirection:
         m_dc.clockwiseArcs = r.u32(0) == 2;
@@ -326,20 +182,20 @@ bool EmfPlayer::playState(const MetafileRecord& r) {
         m_dc.miterLimit = std::clamp<double>(r.u32(0), 1, 100);
         break;
     case emr::MoveToEx:
-        moveTo(point32(r, 0));
+        moveTo(EmfFields::point(r, 0));
         break;
     case emr::IntersectClipRect:
-        intersectClipRect(rect32(r, 0));
+        intersectClipRect(EmfFields::rect(r, 0));
         break;
     case emr::ExcludeClipRect:
-        excludeClipRect(rect32(r, 0));
+        excludeClipRect(EmfFields::rect(r, 0));
         break;
     case emr::OffsetClipRgn:
-        offsetClip(point32(r, 0));
+        offsetClip(EmfFields::point(r, 0));
         break;
     case emr::ExtSelectClipRgn: {
         const std::uint32_t size = r.u32(0);
-        selectClipRects(regionRects(r, 8, size), static_cast<int>(r.u32(4)));
+        selectClipRects(EmfFields::regionRects(r, 8, size), static_cast<int>(r.u32(4)));
         break;
     }
     case emr::SelectClipPath:
@@ -382,19 +238,13 @@ void EmfPlayer::select(std::uint32_t handle) {
     std::optional<MetafileObject> stock;
     const MetafileObject* object = nullptr;
     if (handle & 0x80000000u) {
-        stock = stockObject(handle & 0x7FFFFFFFu);
+        stock = EmfFields::stockObject(handle & 0x7FFFFFFFu);
         object = stock ? &*stock : nullptr;
     } else if (const auto found = m_objects.find(handle); found != m_objects.end()) {
         object = &found->second;
     }
-    if (!object)
-        return;
-    if (const auto* pen = std::get_if<MetafilePen>(object))
-        m_dc.pen = *pen;
-    else if (const auto* brush = std::get_if<MetafileBrush>(object))
-        m_dc.brush = *brush;
-    else if (const auto* font = std::get_if<MetafileFont>(object))
-        m_dc.font = *font;
+    if (object)
+        selectObject(*object);
 }
 
 bool EmfPlayer::playObject(const MetafileRecord& r) {
@@ -411,7 +261,7 @@ bool EmfPlayer::playObject(const MetafileRecord& r) {
         pen.style = r.u32(4);
         pen.width = std::abs(r.i32(8));
         pen.cosmetic = pen.width == 0;
-        pen.color = colorRef(r.u32(16));
+        pen.color = metafileColor(r.u32(16));
         m_objects[handle] = pen;
         break;
     }
@@ -420,7 +270,7 @@ bool EmfPlayer::playObject(const MetafileRecord& r) {
         pen.style = r.u32(20);
         pen.width = r.u32(24);
         pen.cosmetic = (pen.style & 0x000F0000u) == 0;
-        pen.color = colorRef(r.u32(32));
+        pen.color = metafileColor(r.u32(32));
         if (r.u32(28) == 1) // a pen of the null brush draws nothing
             pen.style = (pen.style & ~0x0Fu) | 5;
         const std::uint32_t entries = r.u32(40);
@@ -433,7 +283,7 @@ bool EmfPlayer::playObject(const MetafileRecord& r) {
     case emr::CreateBrushIndirect: {
         MetafileBrush brush;
         brush.style = r.u32(4);
-        brush.color = colorRef(r.u32(8));
+        brush.color = metafileColor(r.u32(8));
         brush.hatch = r.u32(12);
         m_objects[handle] = brush;
         break;
@@ -447,7 +297,7 @@ bool EmfPlayer::playObject(const MetafileRecord& r) {
         break;
     }
     case emr::ExtCreateFontIndirectW:
-        m_objects[handle] = logFont(r, 4);
+        m_objects[handle] = EmfFields::logFont(r, 4);
         break;
     case 49:  // EMR_CREATEPALETTE
     case 99:  // EMR_CREATECOLORSPACE
@@ -464,40 +314,40 @@ bool EmfPlayer::playShape(const MetafileRecord& r) {
     const bool small = r.type >= emr::PolyBezier16 && r.type <= emr::PolyDraw16;
     switch (r.type) {
     case emr::LineTo:
-        lineTo(point32(r, 0));
+        lineTo(EmfFields::point(r, 0));
         break;
     case emr::Polyline:
     case emr::Polyline16:
-        polyline(points(r, 20, r.u32(16), small));
+        polyline(EmfFields::points(r, 20, r.u32(16), small));
         break;
     case emr::PolylineTo:
     case emr::PolylineTo16:
-        polylineTo(points(r, 20, r.u32(16), small));
+        polylineTo(EmfFields::points(r, 20, r.u32(16), small));
         break;
     case emr::Polygon:
     case emr::Polygon16:
-        polygon(points(r, 20, r.u32(16), small));
+        polygon(EmfFields::points(r, 20, r.u32(16), small));
         break;
     case emr::PolyBezier:
     case emr::PolyBezier16:
-        polyBezier(points(r, 20, r.u32(16), small), false);
+        polyBezier(EmfFields::points(r, 20, r.u32(16), small), false);
         break;
     case emr::PolyBezierTo:
     case emr::PolyBezierTo16:
-        polyBezier(points(r, 20, r.u32(16), small), true);
+        polyBezier(EmfFields::points(r, 20, r.u32(16), small), true);
         break;
     case emr::PolyPolygon:
     case emr::PolyPolygon16:
-        polyPolygon(polyPoints(r, small));
+        polyPolygon(EmfFields::polyPolygons(r, small));
         break;
     case emr::PolyPolyline:
     case emr::PolyPolyline16:
-        polyPolyline(polyPoints(r, small));
+        polyPolyline(EmfFields::polyPolygons(r, small));
         break;
     case emr::PolyDraw:
     case emr::PolyDraw16: {
         const std::uint32_t count = r.u32(16);
-        const QPolygonF p = points(r, 20, count, small);
+        const QPolygonF p = EmfFields::points(r, 20, count, small);
         const std::size_t typesAt = 20 + std::size_t{count} * (small ? 4 : 8);
         if (!p.isEmpty() && r.fits(typesAt, count)) {
             const auto types = r.bytes(typesAt, count);
@@ -506,41 +356,41 @@ bool EmfPlayer::playShape(const MetafileRecord& r) {
         break;
     }
     case emr::Rectangle:
-        rectangle(rect32(r, 0));
+        rectangle(EmfFields::rect(r, 0));
         break;
     case emr::RoundRect:
-        roundRect(rect32(r, 0), QSizeF(r.i32(16), r.i32(20)));
+        roundRect(EmfFields::rect(r, 0), QSizeF(r.i32(16), r.i32(20)));
         break;
     case emr::Ellipse:
-        ellipse(rect32(r, 0));
+        ellipse(EmfFields::rect(r, 0));
         break;
     case emr::Arc:
-        arc(rect32(r, 0), point32(r, 16), point32(r, 24), ArcKind::Arc);
+        arc(EmfFields::rect(r, 0), EmfFields::point(r, 16), EmfFields::point(r, 24), ArcKind::Arc);
         break;
     case emr::ArcTo:
-        arc(rect32(r, 0), point32(r, 16), point32(r, 24), ArcKind::ArcTo);
+        arc(EmfFields::rect(r, 0), EmfFields::point(r, 16), EmfFields::point(r, 24), ArcKind::ArcTo);
         break;
     case emr::Chord:
-        arc(rect32(r, 0), point32(r, 16), point32(r, 24), ArcKind::Chord);
+        arc(EmfFields::rect(r, 0), EmfFields::point(r, 16), EmfFields::point(r, 24), ArcKind::Chord);
         break;
     case emr::Pie:
-        arc(rect32(r, 0), point32(r, 16), point32(r, 24), ArcKind::Pie);
+        arc(EmfFields::rect(r, 0), EmfFields::point(r, 16), EmfFields::point(r, 24), ArcKind::Pie);
         break;
     case emr::AngleArc:
-        angleArc(point32(r, 0), r.u32(8), r.f32(12), r.f32(16));
+        angleArc(EmfFields::point(r, 0), r.u32(8), r.f32(12), r.f32(16));
         break;
     case emr::SetPixelV:
-        setPixel(point32(r, 0), colorRef(r.u32(8)));
+        setPixel(EmfFields::point(r, 0), metafileColor(r.u32(8)));
         break;
     case emr::FillRgn: {
         const auto object = m_objects.find(r.u32(20));
         if (object != m_objects.end())
             if (const auto* brush = std::get_if<MetafileBrush>(&object->second))
-                fillDeviceRects(regionRects(r, 24, r.u32(16)), *brush);
+                fillDeviceRects(EmfFields::regionRects(r, 24, r.u32(16)), *brush);
         break;
     }
     case emr::PaintRgn:
-        fillDeviceRects(regionRects(r, 20, r.u32(16)), m_dc.brush);
+        fillDeviceRects(EmfFields::regionRects(r, 20, r.u32(16)), m_dc.brush);
         break;
     case emr::GradientFill: {
         const std::uint32_t vertices = r.u32(16);
@@ -550,7 +400,7 @@ bool EmfPlayer::playShape(const MetafileRecord& r) {
         if (vertices > r.params.size() / 16 || shapes > r.params.size() / shapeSize ||
             !r.fits(28, std::size_t{vertices} * 16 + std::size_t{shapes} * shapeSize))
             break;
-        auto vertex = [&](std::uint32_t i) { return point32(r, 28 + std::size_t{i} * 16); };
+        auto vertex = [&](std::uint32_t i) { return EmfFields::point(r, 28 + std::size_t{i} * 16); };
         auto colour = [&](std::uint32_t i) {
             const std::size_t at = 28 + std::size_t{i} * 16 + 8;
             return QColor(r.u16(at) >> 8, r.u16(at + 2) >> 8, r.u16(at + 4) >> 8);
@@ -632,7 +482,7 @@ bool EmfPlayer::playBitmap(const MetafileRecord& r) {
             bitmap(destination, image, source, 0x00CC0020, ((rop >> 16) & 0xFF) / 255.0);
         } else if (r.type == emr::TransparentBlt) {
             // The colour given in place of the raster operation shows the page through.
-            const QRgb key = colorRef(rop).rgb();
+            const QRgb key = metafileColor(rop).rgb();
             image = image.convertToFormat(QImage::Format_ARGB32);
             for (int y = 0; y < image.height(); ++y) {
                 auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -674,11 +524,11 @@ bool EmfPlayer::playBitmap(const MetafileRecord& r) {
 }
 
 void EmfPlayer::playText(const MetafileRecord& r, std::size_t at, bool wide) {
-    const QPointF reference = point32(r, at);
+    const QPointF reference = EmfFields::point(r, at);
     const std::uint32_t count = r.u32(at + 8);
     const std::uint32_t stringOffset = r.u32(at + 12);
     const std::uint32_t options = r.u32(at + 16);
-    const QRectF box = rect32(r, at + 20);
+    const QRectF box = EmfFields::rect(r, at + 20);
     const std::uint32_t dxOffset = r.u32(at + 36);
     const std::size_t charSize = wide ? 2 : 1;
     if (stringOffset < 8 || count > r.params.size() ||
@@ -701,7 +551,7 @@ void EmfPlayer::playText(const MetafileRecord& r, std::size_t at, bool wide) {
 }
 
 void EmfPlayer::playSmallText(const MetafileRecord& r) {
-    const QPointF reference = point32(r, 0);
+    const QPointF reference = EmfFields::point(r, 0);
     const std::uint32_t count = r.u32(8);
     const std::uint32_t options = r.u32(12);
     const bool hasBox = (options & 0x0100) == 0;
@@ -712,5 +562,5 @@ void EmfPlayer::playSmallText(const MetafileRecord& r) {
     QString text;
     for (std::uint32_t i = 0; i < count; ++i)
         text.append(QChar(narrow ? char16_t(r.u8(textAt + i)) : r.u16(textAt + 2 * std::size_t{i})));
-    textOut(reference, text, options, hasBox ? std::optional(rect32(r, 28)) : std::nullopt, {});
+    textOut(reference, text, options, hasBox ? std::optional(EmfFields::rect(r, 28)) : std::nullopt, {});
 }

@@ -11,8 +11,12 @@
 std::vector<std::uint8_t> EmfToWmf::translate(const formats::EmfReader& emf) {
     namespace wmr = formats::wmr;
     const QSize size = EmfPlayer::pictureSize(emf.header());
-    // Record units: up to 16 per pixel, as long as the picture stays within 16-bit coordinates.
-    const double unitsPerPixel = std::min(16.0, 32000.0 / std::max({size.width(), size.height(), 1}));
+    // Record units: up to 16 per pixel (1536 per inch), as long as the picture stays within 16-bit
+    // coordinates. The placeable header uses the same units, so that every reader finds the picture's
+    // size alike, whether it goes by the bounds or by the window the records set.
+    const int largest = std::max({size.width(), size.height(), 1});
+    const int unitsPerInch = std::clamp(96 * 32000 / largest, 1, 96 * 16);
+    const double unitsPerPixel = unitsPerInch / 96.0;
     auto units = [&](int pixels) { return static_cast<int>(std::lround(pixels * unitsPerPixel)); };
 
     formats::WmfWriter writer;
@@ -26,8 +30,8 @@ std::vector<std::uint8_t> EmfToWmf::translate(const formats::EmfReader& emf) {
     writer.setObjectCount(target.objectCount());
 
     formats::WmfPlaceableHeader placeable;
-    placeable.right = static_cast<std::int16_t>(size.width());
-    placeable.bottom = static_cast<std::int16_t>(size.height());
-    placeable.unitsPerInch = 96;
+    placeable.right = static_cast<std::int16_t>(units(size.width()));
+    placeable.bottom = static_cast<std::int16_t>(units(size.height()));
+    placeable.unitsPerInch = static_cast<std::uint16_t>(unitsPerInch);
     return writer.finish(placeable);
 }

@@ -13,7 +13,7 @@ public:
     // paths come out as plain coordinates, curves as polygons, text as ANSI text with its font. What has
     // no Windows-metafile form (gradients, alpha blending, rotated bitmaps) is kept as a bitmap of that
     // part: a mask with AND, then the colours with OR, so that the rest of the picture shows around it.
-    // The placeable header carries the picture frame at 96 units per inch; the records use a finer unit
-    // through the window extent.
+    // The placeable header and the records share one unit, up to 16 per pixel at 96 pixels per inch:
+    // the bounds are the picture frame in it, and the records' window is the same rectangle.
     static std::vector<std::uint8_t> translate(const formats::EmfReader& emf);
 };

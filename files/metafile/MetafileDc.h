@@ -72,6 +72,11 @@ enum BkMode { Transparent = 1, Opaque = 2 };
 enum PolyFillMode { Alternate = 1, Winding = 2 };
 } // namespace metafile
 
+// A COLORREF (0x00BBGGRR).
+inline QColor metafileColor(std::uint32_t value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
 struct MetafileDc {
     int mapMode = metafile::MmText;
     QPointF windowOrg{0, 0};

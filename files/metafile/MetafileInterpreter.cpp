@@ -1,5 +1,7 @@
 #include "files/metafile/MetafileInterpreter.h"
 
+#include "files/metafile/MetafileStyles.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -109,6 +111,15 @@ void MetafileInterpreter::modifyWorldTransform(const QTransform& xform, std::uin
     }
 }
 
+void MetafileInterpreter::selectObject(const MetafileObject& object) {
+    if (const auto* pen = std::get_if<MetafilePen>(&object))
+        m_dc.pen = *pen;
+    else if (const auto* brush = std::get_if<MetafileBrush>(&object))
+        m_dc.brush = *brush;
+    else if (const auto* font = std::get_if<MetafileFont>(&object))
+        m_dc.font = *font;
+}
+
 void MetafileInterpreter::saveDc() {
     if (m_saved.size() < maxSavedStates)
         m_saved.push_back(m_dc);
@@ -138,93 +149,13 @@ double MetafileInterpreter::outputScale() const {
 }
 
 QPen MetafileInterpreter::outputPen() const {
-    const MetafilePen& p = m_dc.pen;
-    const std::uint32_t kind = p.style & 0x0F;
-    if (kind == 5) // PS_NULL
-        return QPen(Qt::NoPen);
-    double width = p.cosmetic ? 0 : p.width * outputScale();
     // A stroke wider than the picture draws the same as one as wide: keep the stroker's work bounded.
     const double limit = 2 * std::hypot(m_output.width(), m_output.height()) + 2;
-    width = std::min(width, limit);
-    if (width < 1)
-        width = 0; // one pixel, as GDI draws a pen narrower than a pixel
-    QPen pen(p.color, width);
-    switch (p.style & 0x0F00) {
-    case 0x0100:
-        pen.setCapStyle(Qt::SquareCap);
-        break;
-    case 0x0200:
-        pen.setCapStyle(Qt::FlatCap);
-        break;
-    default:
-        pen.setCapStyle(Qt::RoundCap);
-        break;
-    }
-    switch (p.style & 0xF000) {
-    case 0x1000:
-        pen.setJoinStyle(Qt::BevelJoin);
-        break;
-    case 0x2000:
-        pen.setJoinStyle(Qt::MiterJoin);
-        pen.setMiterLimit(m_dc.miterLimit);
-        break;
-    default:
-        pen.setJoinStyle(Qt::RoundJoin);
-        break;
-    }
-    // Dash lengths in pen widths (Qt's unit); a one-pixel pen takes GDI's pixel lengths.
-    const bool thin = width == 0;
-    switch (kind) {
-    case 1:
-        pen.setDashPattern(thin ? QList<qreal>{18, 6} : QList<qreal>{3, 1});
-        break;
-    case 2:
-    case 8:
-        pen.setDashPattern(thin ? QList<qreal>{3, 3} : QList<qreal>{1, 1});
-        break;
-    case 3:
-        pen.setDashPattern(thin ? QList<qreal>{9, 6, 3, 6} : QList<qreal>{3, 1, 1, 1});
-        break;
-    case 4:
-        pen.setDashPattern(thin ? QList<qreal>{9, 3, 3, 3, 3, 3} : QList<qreal>{3, 1, 1, 1, 1, 1});
-        break;
-    case 7: {
-        QList<qreal> dashes;
-        const double unit = thin ? 1.0 : p.width;
-        for (double d : p.dashes)
-            dashes.push_back(std::max(d / std::max(unit, 1e-9), 0.1));
-        if (dashes.size() % 2 != 0)
-            dashes.push_back(dashes.back());
-        if (!dashes.isEmpty() && dashes.size() <= 32)
-            pen.setDashPattern(dashes);
-        break;
-    }
-    default:
-        break;
-    }
-    return pen;
+    return MetafileStyles::pen(m_dc.pen, outputScale(), limit, m_dc.miterLimit);
 }
 
 QBrush MetafileInterpreter::outputBrush() const {
-    const MetafileBrush& b = m_dc.brush;
-    switch (b.style) {
-    case 0:
-        return QBrush(b.color);
-    case 2: {
-        static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,
-                                                     Qt::FDiagPattern, Qt::BDiagPattern,
-                                                     Qt::CrossPattern, Qt::DiagCrossPattern};
-        return QBrush(b.color, b.hatch < 6 ? hatches[b.hatch] : Qt::SolidPattern);
-    }
-    case 3:
-    case 5:
-    case 6:
-        if (!b.pattern.isNull())
-            return QBrush(b.pattern);
-        return QBrush(b.color);
-    default:
-        return QBrush(Qt::NoBrush);
-    }
+    return MetafileStyles::brush(m_dc.brush);
 }
 
 MetafileStyle MetafileInterpreter::style(bool fill, bool stroke) const {

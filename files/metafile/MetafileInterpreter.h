@@ -44,6 +44,9 @@ protected:
     void scaleViewportExt(double xNum, double xDenom, double yNum, double yDenom);
     void modifyWorldTransform(const QTransform& xform, std::uint32_t mode);
 
+    // Objects: a pen, brush or font becomes the one drawn with; other objects change nothing.
+    void selectObject(const MetafileObject& object);
+
     // States
     void saveDc();
     void restoreDc(int which);

@@ -17,10 +17,6 @@ constexpr std::uint64_t pixelBudget = std::uint64_t{1} << 28;
 // A file announcing more slots than this still plays; objects past them are not kept.
 constexpr std::size_t maxObjects = 65535;
 
-QColor colorRef(std::uint32_t value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
 // Windows-metafile parameters run backwards: the last coordinate of a rectangle comes first.
 QRectF rect16(const MetafileRecord& r, std::size_t at) {
     const double bottom = r.i16(at);
@@ -135,10 +131,10 @@ bool WmfPlayer::playState(const MetafileRecord& r) {
         m_dc.textAlign = r.u16(0);
         break;
     case wmr::SetTextColor:
-        m_dc.textColor = colorRef(r.u32(0));
+        m_dc.textColor = metafileColor(r.u32(0));
         break;
     case wmr::SetBkColor:
-        m_dc.bkColor = colorRef(r.u32(0));
+        m_dc.bkColor = metafileColor(r.u32(0));
         break;
     case wmr::MoveTo:
         moveTo(pointYX(r, 0));
@@ -177,13 +173,7 @@ bool WmfPlayer::playObject(const MetafileRecord& r) {
         const std::size_t index = r.u16(0);
         if (index >= m_objects.size() || !m_objects[index])
             break;
-        const MetafileObject& object = *m_objects[index];
-        if (const auto* pen = std::get_if<MetafilePen>(&object))
-            m_dc.pen = *pen;
-        else if (const auto* brush = std::get_if<MetafileBrush>(&object))
-            m_dc.brush = *brush;
-        else if (const auto* font = std::get_if<MetafileFont>(&object))
-            m_dc.font = *font;
+        selectObject(*m_objects[index]);
         break;
     }
     case wmr::DeleteObject: {
@@ -197,14 +187,14 @@ bool WmfPlayer::playObject(const MetafileRecord& r) {
         pen.style = r.u16(0);
         pen.width = std::abs(r.i16(2));
         pen.cosmetic = pen.width == 0;
-        pen.color = colorRef(r.u32(6));
+        pen.color = metafileColor(r.u32(6));
         addObject(pen);
         break;
     }
     case wmr::CreateBrushIndirect: {
         MetafileBrush brush;
         brush.style = r.u16(0);
-        brush.color = colorRef(r.u32(2));
+        brush.color = metafileColor(r.u32(2));
         brush.hatch = r.u16(6);
         addObject(brush);
         break;
@@ -294,7 +284,7 @@ bool WmfPlayer::playShape(const MetafileRecord& r) {
         arc(rect16(r, 8), pointYX(r, 4), pointYX(r, 0), ArcKind::Pie);
         break;
     case wmr::SetPixel:
-        setPixel(pointYX(r, 4), colorRef(r.u32(0)));
+        setPixel(pointYX(r, 4), metafileColor(r.u32(0)));
         break;
     case wmr::PatBlt:
         patBlt(QRectF(r.i16(10), r.i16(8), r.i16(6), r.i16(4)), r.u32(0));

@@ -2,6 +2,7 @@
 
 #include "files/formats/WmfFormat.h"
 #include "files/metafile/MetafileBitmap.h"
+#include "files/metafile/MetafileStyles.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -112,16 +113,11 @@ void WmfTarget::useBrush(const QBrush& brush) {
     case Qt::FDiagPattern:
     case Qt::BDiagPattern:
     case Qt::CrossPattern:
-    case Qt::DiagCrossPattern: {
-        static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,
-                                                     Qt::FDiagPattern, Qt::BDiagPattern,
-                                                     Qt::CrossPattern, Qt::DiagCrossPattern};
+    case Qt::DiagCrossPattern:
         put16(body, 2);
         put32(body, colorRef(brush.color()));
-        put16(body, static_cast<int>(std::find(std::begin(hatches), std::end(hatches), brush.style()) -
-                                     std::begin(hatches)));
+        put16(body, MetafileStyles::hatchIndex(brush.style()));
         break;
-    }
     default:
         put16(body, 0);
         put32(body, colorRef(brush.color()));

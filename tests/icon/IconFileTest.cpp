@@ -169,3 +169,28 @@ TEST(IconFailures, EveryTruncationFailsCleanly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(IconFailures, CorruptedFilesOpenOrFailWithTheirText) {
+    const char* const files[] = {"ico/sizes.ico", "ico/masked.ico", "ico/png.ico"};
+    std::uint32_t seed = 6789;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (const char* name : files) {
+        const Bytes original = testsupport::readFile(testsupport::dataPath(name));
+        ASSERT_FALSE(original.empty());
+        for (int round = 0; round < 200; ++round) {
+            Bytes b = original;
+            // Mostly the directory and the image headers, where the checks are.
+            const int changes = 1 + static_cast<int>(next() % 4);
+            for (int i = 0; i < changes; ++i)
+                b[next() % std::min<std::size_t>(b.size(), 120)] = static_cast<std::uint8_t>(next() >> 24);
+            const std::string text = testsupport::failureText([&] { readIcon(b); });
+            const bool known = text.empty() || text == Messages::streamRead ||
+                               text == Messages::invalidIcon || text == Messages::invalidBitmap;
+            EXPECT_TRUE(known) << name << " round " << round << ": " << text;
+        }
+    }
+}
+
+} // namespace

@@ -195,3 +195,30 @@ TEST(MetafileFailures, EveryTruncationOfAPlaceableMetafileFailsCleanly) {
 }
 
 } // namespace
+
+namespace {
+
+// Files with bytes overwritten at random (a fixed seed): each opens or fails with one of the texts of
+// the table, never anything else, and never draws without end.
+TEST(MetafileFailures, CorruptedFilesOpenOrFailWithTheirText) {
+    const char* const files[] = {"emf/benzene-lo.emf", "emf/label-ink.emf", "wmf/shapes-lo.wmf",
+                                 "wmf/label-ink.wmf"};
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (const char* name : files) {
+        const Bytes original = testsupport::readFile(testsupport::dataPath(name));
+        ASSERT_FALSE(original.empty());
+        for (int round = 0; round < 150; ++round) {
+            Bytes b = original;
+            const int changes = 1 + static_cast<int>(next() % 8);
+            for (int i = 0; i < changes; ++i)
+                b[next() % b.size()] = static_cast<std::uint8_t>(next() >> 24);
+            const std::string text = testsupport::failureText([&] { readMetafile(b); });
+            const bool known =
+                text.empty() || text == Messages::streamRead || text == Messages::invalidMetafile;
+            EXPECT_TRUE(known) << name << " round " << round << ": " << text;
+        }
+    }
+}
+
+} // namespace

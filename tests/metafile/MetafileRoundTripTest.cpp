@@ -103,9 +103,10 @@ TEST(MetafileRoundTrip, EnhancedSavedAsWindowsMetafileShowsTheSamePicture) {
         const Bytes wmf = metafileBytes(picture, true);
         ASSERT_GT(wmf.size(), 40u) << name;
         EXPECT_EQ(at32(wmf, 0), 0x9AC6CDD7u);
-        EXPECT_EQ(at16(wmf, 14), 96) << name; // units per inch: the picture's pixels
-        EXPECT_EQ(at16(wmf, 10), picture.shown.width()) << name;
-        EXPECT_EQ(at16(wmf, 12), picture.shown.height()) << name;
+        // Bounds and units per inch: 16 units a pixel at 96 pixels per inch for pictures this small.
+        EXPECT_EQ(at16(wmf, 14), 1536) << name;
+        EXPECT_EQ(at16(wmf, 10), picture.shown.width() * 16) << name;
+        EXPECT_EQ(at16(wmf, 12), picture.shown.height() * 16) << name;
         const MetafilePicture reopened = readMetafile(wmf);
         EXPECT_FALSE(reopened.enhanced);
         EXPECT_EQ(reopened.shown.size(), picture.shown.size()) << name;
@@ -113,6 +114,32 @@ TEST(MetafileRoundTrip, EnhancedSavedAsWindowsMetafileShowsTheSamePicture) {
         // Saved again as a Windows metafile, it stays what it was.
         EXPECT_EQ(metafileBytes(reopened, true), wmf) << name;
     }
+}
+
+TEST(MetafileRoundTrip, TranslatedMetafileHeaderDescribesItsRecords) {
+    const MetafilePicture picture =
+        readMetafile(testsupport::readFile(testsupport::dataPath("emf/label-lo.emf")));
+    const Bytes wmf = metafileBytes(picture, true);
+    const formats::WmfReader reader(wmf);
+    EXPECT_EQ(reader.header().type, 1);
+    EXPECT_EQ(reader.header().version, 0x0300);
+    EXPECT_EQ(reader.header().sizeInWords, (wmf.size() - 22) / 2);
+    std::uint32_t largest = 0;
+    std::size_t selected = 0;
+    bool ended = false;
+    reader.forEachRecord([&](const formats::MetafileRecord& r) {
+        largest = std::max<std::uint32_t>(largest, static_cast<std::uint32_t>(r.params.size() + 6) / 2);
+        if (r.type == formats::wmr::SelectObject) {
+            ++selected;
+            EXPECT_LT(r.u16(0), reader.header().objectCount); // every slot used is announced
+        }
+        ended = r.type == formats::wmr::Eof;
+        return true;
+    });
+    EXPECT_EQ(reader.header().largestRecordInWords, largest);
+    EXPECT_GT(selected, 0u);
+    EXPECT_TRUE(ended);
+    EXPECT_GE(countRecords(wmf, formats::wmr::ExtTextOut), 1u); // the label "OH" stays text
 }
 
 TEST(MetafileRoundTrip, WhatHasNoWindowsFormIsKeptAsABitmap) {
@@ -131,6 +158,50 @@ TEST(MetafileRoundTrip, WhatHasNoWindowsFormIsKeptAsABitmap) {
     const QImage again = readMetafile(wmf).shown;
     EXPECT_LT(qGray(again.pixel(2, 48)), 40);
     EXPECT_GT(qGray(again.pixel(45, 48)), 200);
+    EXPECT_GE(testsupport::blackWhiteAgreement(again, picture.shown), 0.99);
+}
+
+TEST(MetafileRoundTrip, ClipsHatchesPatternsTextAndBitmapsSurviveTheTranslation) {
+    namespace emr = formats::emr;
+    EmfBuilder b(192, 96);
+    b.record(emr::SaveDc, {}).record(emr::IntersectClipRect, {0, 0, 96, 96});
+    b.record(emr::CreateBrushIndirect, {1, 2, 0, 4}).record(emr::SelectObject, {1}); // black cross hatch
+    b.record(emr::Rectangle, {0, 0, 192, 48});                                       // clipped at x = 96
+    b.record(emr::RestoreDc, {0xFFFFFFFF});
+    const auto dib = EmfBuilder::dib24(2, 2, {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000});
+    std::vector<std::uint8_t> params =
+        EmfBuilder::u32s({2, 0, 8 + 24, 40, 8 + 24 + 40, std::uint32_t(dib.size() - 40)});
+    params.insert(params.end(), dib.begin(), dib.end());
+    b.recordBytes(emr::CreateDibPatternBrushPt, params).record(emr::SelectObject, {2});
+    b.record(emr::Ellipse, {100, 4, 188, 44});
+    b.recordBytes(
+        emr::StretchDiBits,
+        EmfBuilder::stretchDiBits(0, 56, 40, 40, 2, 2, EmfBuilder::dib24(2, 2, {0xFF0000, 0, 0, 0xFF0000})));
+    b.recordBytes(emr::ExtCreateFontIndirectW, EmfBuilder::font(3, -24, u"DejaVu Sans"));
+    b.record(emr::SelectObject, {3}).record(emr::SetBkMode, {1});
+    b.recordBytes(emr::ExtTextOutW, EmfBuilder::textOutW(60, 60, u"NH2"));
+    const MetafilePicture picture = readMetafile(b.bytes());
+    const Bytes wmf = metafileBytes(picture, true);
+    EXPECT_EQ(countRecords(wmf, formats::wmr::IntersectClipRect), 1u);
+    EXPECT_EQ(countRecords(wmf, formats::wmr::SaveDc), countRecords(wmf, formats::wmr::RestoreDc));
+    EXPECT_EQ(countRecords(wmf, formats::wmr::DibCreatePatternBrush), 1u);
+    EXPECT_EQ(countRecords(wmf, formats::wmr::StretchDib), 1u);
+    EXPECT_EQ(countRecords(wmf, formats::wmr::ExtTextOut), 1u);
+    const QImage again = readMetafile(wmf).shown;
+    for (const QImage* image : {&picture.shown, &again}) {
+        int hatched = 0;
+        int pastTheClip = 0;
+        for (int y = 5; y < 45; ++y) {
+            for (int x = 10; x < 90; ++x)
+                hatched += qGray(image->pixel(x, y)) < 128;
+            for (int x = 97; x < 100; ++x)
+                pastTheClip += qGray(image->pixel(x, y)) < 128;
+        }
+        EXPECT_GT(hatched, 200);                                    // the lines of a cross hatch,
+        EXPECT_LT(hatched, 80 * 40);                                // not a solid fill,
+        EXPECT_EQ(pastTheClip, 0);                                  // and none past the clip
+        EXPECT_EQ(QColor(image->pixel(10, 66)), QColor(255, 0, 0)); // the bitmap keeps its colours
+    }
     EXPECT_GE(testsupport::blackWhiteAgreement(again, picture.shown), 0.99);
 }
 
