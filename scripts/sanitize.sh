@@ -19,9 +19,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0
 export QT_QPA_PLATFORM=offscreen
 
-exclude=()
+# The packaging tests check the package's layout, lint and installation, not the code: they stay with
+# the ordinary build (installing this one would put the instrumented program on the machine).
+exclude=(-E '^packaging_')
 if [ -z "${DISPLAY:-}" ]; then
     echo "Pas de serveur X (DISPLAY vide) : les tests « x11 » ne sont pas lancés dans la version instrumentée."
-    exclude=(-LE x11)
+    exclude+=(-LE x11)
 fi
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${exclude[@]}" "$@"
