@@ -35,6 +35,14 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     put16(out, static_cast<int>(value >> 16));
 }
 
+// A 16-bit record value, rounded and held to the range. A degenerate transform in the file (a
+// coordinate that is not a number) gives 0 rather than an out-of-range conversion.
+int toWord(double value) {
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp<double>(std::round(value), -32768, 32767));
+}
+
 } // namespace
 
 WmfTarget::WmfTarget(formats::WmfWriter& writer, QSize picture, double unitsPerPixel)
@@ -43,7 +51,7 @@ WmfTarget::WmfTarget(formats::WmfWriter& writer, QSize picture, double unitsPerP
     , m_scale(unitsPerPixel) {}
 
 int WmfTarget::unit(double pixels) const {
-    return static_cast<int>(std::clamp<double>(std::round(pixels * m_scale), -32768, 32767));
+    return toWord(pixels * m_scale);
 }
 
 void WmfTarget::deleteSlot(int slot) {
@@ -196,10 +204,7 @@ void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
 
     // Flattened in record units, so that curves keep the precision of the finer unit.
     const QList<QPolygonF> polygons = QTransform::fromScale(m_scale, m_scale).map(path).toSubpathPolygons();
-    auto point = [](QPointF p) {
-        return std::pair(static_cast<int>(std::clamp<double>(std::round(p.x()), -32768, 32767)),
-                         static_cast<int>(std::clamp<double>(std::round(p.y()), -32768, 32767)));
-    };
+    auto point = [](QPointF p) { return std::pair(toWord(p.x()), toWord(p.y())); };
     if (fill) {
         std::vector<const QPolygonF*> kept;
         qsizetype total = 0;
@@ -283,13 +288,14 @@ double WmfTarget::drawText(const MetafileText& t) {
     double width = 0;
     if (t.advances.size() >= static_cast<std::size_t>(text.size())) {
         // Rounded as a running sum, so that the last character lands where it should.
+        // Each step is a 16-bit distance, whatever the file's advances add up to.
         double exact = 0;
-        int written = 0;
+        double written = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             exact += t.advances[static_cast<std::size_t>(i)] * m_scale;
-            const int next = static_cast<int>(std::lround(exact));
-            m_writer.word(next - written);
-            written = next;
+            const int step = toWord(std::round(exact) - written);
+            m_writer.word(step);
+            written += step;
         }
         width = std::accumulate(t.advances.begin(), t.advances.begin() + text.size(), 0.0);
     } else {

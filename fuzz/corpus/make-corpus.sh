@@ -199,6 +199,12 @@ def stretch(w, h, bits):
                + struct.pack("<IIii", 0, 0x00CC0020, 70, 70) + bmi + bits)
 save("bitmap", emf([stretch(2, 2, bytes(range(16)))]))
 save("bitmap-huge", emf([stretch(65535, 65535, bytes(16))]))
+# Found by the fuzzer: a transform that is not a number, text advances whose sum passes 2^31 (both once
+# undefined conversions when saved as a Windows metafile).
+save("transform-nan", emf([rec(35, struct.pack("<ffffff", float("nan"), 0, 0, 1, 0, 0))] + line))
+text = struct.pack("<iiiiIff", 0, 0, 0, 0, 1, 1, 1)
+text += struct.pack("<iiIIIiiiiI", 10, 10, 3, 76, 0x100, 0, 0, 0, 0, 84) + "ABC".encode("utf-16-le") + bytes(2)
+save("text-advances-huge", emf([rec(84, text + struct.pack("<iii", *[0x7FFFFFFF] * 3))]))
 # Broken: a record of 4 bytes, a record past the end, a header announcing more bytes than the file,
 # a frame of 2^31 units, a polyline announcing 2^30 points.
 good = emf(line)

@@ -1,0 +1,81 @@
+// An enhanced metafile saved as a Windows metafile, when the file's own numbers leave the 16-bit range
+// of the Windows records: what is written stays within it, and converting it is defined behaviour (the
+// sanitizer build checks the conversions). Inputs found by the EMF fuzz target.
+
+#include "EmfBuilder.h"
+#include "files/formats/EmfFormat.h"
+#include "files/formats/EmfReader.h"
+#include "files/formats/WmfFormat.h"
+#include "files/formats/WmfReader.h"
+#include "files/metafile/EmfToWmf.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace emr = formats::emr;
+namespace wmr = formats::wmr;
+
+// The 16-bit words of every record of `function` in a Windows metafile, one vector per record.
+std::vector<std::vector<std::int16_t>> wordsOf(const Bytes& wmf, std::uint16_t function) {
+    std::vector<std::vector<std::int16_t>> records;
+    formats::WmfReader(wmf).forEachRecord([&](const formats::MetafileRecord& r) {
+        if (r.type == function) {
+            std::vector<std::int16_t>& words = records.emplace_back();
+            for (std::size_t i = 0; i + 1 < r.params.size(); i += 2)
+                words.push_back(static_cast<std::int16_t>(r.params[i] | r.params[i + 1] << 8));
+        }
+        return true;
+    });
+    return records;
+}
+
+Bytes translated(const EmfBuilder& builder) {
+    const Bytes emf = builder.bytes();
+    return EmfToWmf::translate(formats::EmfReader(emf));
+}
+
+TEST(TranslationLimits, ACoordinateThatIsNotANumberIsWrittenAsZero) {
+    const std::uint32_t nan = EmfBuilder::f32(std::numeric_limits<float>::quiet_NaN());
+    EmfBuilder builder(96, 96);
+    builder.record(emr::SetWorldTransform, {nan, 0, 0, EmfBuilder::f32(1), 0, 0})
+        .record(emr::CreatePen, {1, 0, 3, 0, 0x0000FF})
+        .record(emr::SelectObject, {1})
+        .record(emr::MoveToEx, {5, 5})
+        .record(emr::LineTo, {70, 60});
+    const Bytes wmf = translated(builder);
+    const auto lines = wordsOf(wmf, wmr::Polyline);
+    ASSERT_EQ(lines.size(), 1u);
+    // The count, then x and y of each point: x went through the transform's not-a-number and is 0, y
+    // did not (it is the line's own, in the finer record unit).
+    ASSERT_EQ(lines[0].size(), 5u);
+    EXPECT_EQ(lines[0][1], 0);
+    EXPECT_EQ(lines[0][3], 0);
+    EXPECT_GT(lines[0][4], lines[0][2]);
+    EXPECT_GT(lines[0][2], 0);
+}
+
+TEST(TranslationLimits, TextAdvancesPastTheRangeAreHeldToIt) {
+    // ExtTextOutW of "ABC" with advances of 2^31 - 1 units each: their sum passes the range of int.
+    const std::u16string_view text = u"ABC";
+    Bytes params = EmfBuilder::textOutW(10, 10, text);
+    const std::uint32_t dxOffset = 8 + 28 + 40 + 8; // after the string, padded to 4
+    params[28 + 36] = static_cast<std::uint8_t>(dxOffset);
+    params.resize(dxOffset - 8, 0);
+    for (int i = 0; i < 3; ++i)
+        for (std::uint8_t b : EmfBuilder::u32s({0x7FFFFFFF}))
+            params.push_back(b);
+    EmfBuilder builder(96, 96);
+    builder.recordBytes(emr::ExtTextOutW, params);
+    const auto texts = wordsOf(translated(builder), wmr::ExtTextOut);
+    ASSERT_EQ(texts.size(), 1u);
+    // y, x, count, options, the three characters in two words, then one advance per character.
+    ASSERT_EQ(texts[0].size(), 4u + 2u + 3u);
+    EXPECT_EQ(texts[0][2], 3);
+    for (std::size_t i = 6; i < texts[0].size(); ++i)
+        EXPECT_EQ(texts[0][i], 32767) << i;
+}
+
+} // namespace
