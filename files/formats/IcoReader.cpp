@@ -121,7 +121,13 @@ std::size_t IcoReader::shownIndex() const {
 }
 
 DibHeader IcoReader::readBmpEntry(std::span<const std::uint8_t> entry) {
-    return BmpReader::readDib(entry, DibUse::IconWithMask);
+    const DibHeader header = BmpReader::readDib(entry, DibUse::IconWithMask);
+    // Unlike a bitmap file, an icon entry must hold all its colour pixels: otherwise a few bytes could
+    // announce 2^28 pixels, and the image shown would take gigabytes for nothing but white.
+    const std::uint64_t colourBytes = std::uint64_t{header.rowBytes} * std::uint64_t(header.height);
+    if (header.tableEnd > entry.size() || colourBytes > entry.size() - header.tableEnd)
+        invalid();
+    return header;
 }
 
 void IcoReader::decodeBmpEntry(const DibHeader& header, std::span<const std::uint8_t> entry,

@@ -37,7 +37,9 @@ public:
     // deepest, among those the first.
     std::size_t shownIndex() const;
 
-    // The header of a DIB-stored image (see BmpReader::readDib with DibUse::IconWithMask).
+    // The header of a DIB-stored image (see BmpReader::readDib with DibUse::IconWithMask). Throws
+    // Failure(Messages::invalidIcon) too when the entry does not hold all the colour pixels its header
+    // announces (the AND mask may be short: its missing rows are opaque).
     static DibHeader readBmpEntry(std::span<const std::uint8_t> entry);
     // Decodes a DIB-stored image into `out` (header.width x header.height) as 0xAARRGGBB words, not
     // premultiplied: alpha 0 where the AND mask lets the screen show through; 32-bit images whose alpha
