@@ -544,14 +544,23 @@ void MetafileInterpreter::bitmap(const QRectF& destination, const QImage& image,
         patBlt(destination, rop);
         return;
     }
+    // Only the part of the source inside the bitmap is drawn, onto its share of the destination: a
+    // record may name a source rectangle of any size, and a target that copies it out would otherwise
+    // make an image that large.
+    const QRect kept = source & image.rect();
+    if (kept.isEmpty())
+        return;
+    const double sx = destination.width() / source.width();
+    const double sy = destination.height() / source.height();
     MetafileImage blit;
     blit.image = image;
-    blit.source = source;
+    blit.source = kept;
     blit.rop = rop;
     blit.opacity = opacity;
-    blit.toOutput =
-        QTransform::fromScale(destination.width() / source.width(), destination.height() / source.height()) *
-        QTransform::fromTranslate(destination.x(), destination.y()) * toOutput();
+    blit.toOutput = QTransform::fromScale(sx, sy) *
+                    QTransform::fromTranslate(destination.x() + (kept.x() - source.x()) * sx,
+                                              destination.y() + (kept.y() - source.y()) * sy) *
+                    toOutput();
     m_target.drawImage(blit);
 }
 

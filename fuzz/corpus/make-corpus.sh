@@ -193,15 +193,18 @@ save("nested-saves", emf([rec(33)] * 300 + line + [rec(34, struct.pack("<i", -10
 save("transform", emf([rec(35, struct.pack("<ffffff", 0.5, 0.3, -0.3, 0.5, 10, 10))] + line))
 save("path", emf([rec(59)] + line[2:] + [rec(60), rec(64, struct.pack("<iiii", 0, 0, 75, 75))]))
 # A 2 x 2 24-bit bitmap drawn stretched, and one that announces 65535 x 65535 pixels in a few bytes.
-def stretch(w, h, bits):
+def stretch(w, h, bits, sw=None, sh=None):
     bmi = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, 0, 0, 0, 0, 0)
-    return rec(81, struct.pack("<iiii", 0, 0, 75, 75) + struct.pack("<iiiiii", 0, 0, 0, 0, w, h)
+    src = (w if sw is None else sw, h if sh is None else sh)
+    return rec(81, struct.pack("<iiii", 0, 0, 75, 75) + struct.pack("<iiiiii", 0, 0, 0, 0, *src)
                + struct.pack("<IIII", 80, len(bmi), 80 + len(bmi), len(bits))
                + struct.pack("<IIii", 0, 0x00CC0020, 70, 70) + bmi + bits)
 save("bitmap", emf([stretch(2, 2, bytes(range(16)))]))
 save("bitmap-huge", emf([stretch(65535, 65535, bytes(16))]))
 # Found by the fuzzer: a transform that is not a number, text advances whose sum passes 2^31 (both once
-# undefined conversions when saved as a Windows metafile).
+# undefined conversions when saved as a Windows metafile), a bitmap's source rectangle of 2^30 x 2^30
+# (once copied out whole when saved as a Windows metafile).
+save("bitmap-source-huge", emf([stretch(2, 2, bytes(range(16)), 1 << 30, 1 << 30)]))
 save("transform-nan", emf([rec(35, struct.pack("<ffffff", float("nan"), 0, 0, 1, 0, 0))] + line))
 text = struct.pack("<iiiiIff", 0, 0, 0, 0, 1, 1, 1)
 text += struct.pack("<iiIIIiiiiI", 10, 10, 3, 76, 0x100, 0, 0, 0, 0, 84) + "ABC".encode("utf-16-le") + bytes(2)

@@ -78,4 +78,16 @@ TEST(TranslationLimits, TextAdvancesPastTheRangeAreHeldToIt) {
         EXPECT_EQ(texts[0][i], 32767) << i;
 }
 
+TEST(TranslationLimits, ABitmapSourcePastTheBitmapIsCutToIt) {
+    // StretchDIBits of a 2 x 2 bitmap whose source rectangle is 2^30 pixels on each side.
+    const Bytes dib = EmfBuilder::dib24(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0x000000});
+    EmfBuilder builder(96, 96);
+    builder.recordBytes(emr::StretchDiBits, EmfBuilder::stretchDiBits(0, 0, 48, 48, 1 << 30, 1 << 30, dib));
+    const auto blits = wordsOf(translated(builder), wmr::StretchDib);
+    ASSERT_EQ(blits.size(), 1u);
+    // rop (two words), colour use, then the source's height and width: the bitmap's own.
+    EXPECT_EQ(blits[0][3], 2);
+    EXPECT_EQ(blits[0][4], 2);
+}
+
 } // namespace
