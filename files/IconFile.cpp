@@ -13,6 +13,8 @@ IconPicture readIcon(std::span<const std::uint8_t> file) {
 
     QImage shown;
     if (ico.entries()[index].png) {
+        if (!formats::IcoReader::pngChunksFit(entry))
+            throw Failure(std::string(Messages::invalidIcon));
         shown.loadFromData(entry.data(), static_cast<int>(entry.size()), "PNG");
     } else {
         const formats::DibHeader header = formats::IcoReader::readBmpEntry(entry);

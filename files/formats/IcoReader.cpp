@@ -130,6 +130,22 @@ DibHeader IcoReader::readBmpEntry(std::span<const std::uint8_t> entry) {
     return header;
 }
 
+bool IcoReader::pngChunksFit(std::span<const std::uint8_t> entry) {
+    // After the signature: length (4, big-endian), type (4), data, CRC (4), until IEND.
+    std::size_t at = pngSignature.size();
+    while (entry.size() - at >= 12) {
+        const std::uint64_t length = bigEndian32(entry, at);
+        if (length > entry.size() - at - 12)
+            return false;
+        const bool end = std::equal(entry.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                                    entry.begin() + static_cast<std::ptrdiff_t>(at) + 8, "IEND");
+        if (end)
+            return true;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    return true; // what follows is too short to announce anything
+}
+
 void IcoReader::decodeBmpEntry(const DibHeader& header, std::span<const std::uint8_t> entry,
                                PixelBuffer out) {
     const std::span<const std::uint8_t> pixels = entry.subspan(std::min(header.tableEnd, entry.size()));

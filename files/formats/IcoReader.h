@@ -41,6 +41,9 @@ public:
     // Failure(Messages::invalidIcon) too when the entry does not hold all the colour pixels its header
     // announces (the AND mask may be short: its missing rows are opaque).
     static DibHeader readBmpEntry(std::span<const std::uint8_t> entry);
+    // Whether every chunk of a PNG-stored image, up to its end chunk, lies within `entry`: a chunk that
+    // announces more bytes than there are is refused before the PNG reader would allocate them all.
+    static bool pngChunksFit(std::span<const std::uint8_t> entry);
     // Decodes a DIB-stored image into `out` (header.width x header.height) as 0xAARRGGBB words, not
     // premultiplied: alpha 0 where the AND mask lets the screen show through; 32-bit images whose alpha
     // bytes are not all 0 use their alpha instead (the mask is then ignored, as the desktop does).

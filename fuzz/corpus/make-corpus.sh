@@ -94,7 +94,8 @@ ico() {
     rm -f ico/*
     # Valid: icoutils from ImageMagick's drawings: several sizes and depths with AND masks, a PNG entry.
     for s in 8 16; do
-        $IM -size ${s}x${s} xc:none +antialias -fill red -draw "circle $((s / 2)),$((s / 2)) $((s / 2)),1" "PNG32:$work/d$s.png"
+        $IM -size ${s}x${s} xc:none +antialias -fill red -draw "circle $((s / 2)),$((s / 2)) $((s / 2)),1" \
+            -strip -define png:exclude-chunks=date,time "PNG32:$work/d$s.png"
     done
     icotool -c -o ico/sizes.ico -b 4 "$work/d8.png" -b 8 "$work/d16.png" -b 32 "$work/d16.png"
     icotool -c -o ico/mono.ico -b 1 "$work/d8.png"
@@ -139,6 +140,14 @@ save("rle-entry", ico([(2, 2, 8, dib(2, 2, 8, bytes(1024) + b"\x02\x01\x00\x01",
 png = open("ico/png.ico", "rb").read()
 save("png-cut", png[:len(png) - 40])
 save("cut-header", good[:5])
+# Found by the fuzzer: a text chunk announcing 700 MB in a PNG entry (the PNG reader took the memory).
+png = open("ico/png.ico", "rb").read()
+size, at = struct.unpack_from("<II", png, 6 + 16 + 8)
+end = at + size - 12  # the IEND chunk
+huge = struct.pack(">I", 700 << 20) + b"tEXt" + b"x" * 30
+d = bytearray(png[:end] + huge + png[end:])
+struct.pack_into("<I", d, 6 + 16 + 8, size + len(huge))
+save("png-chunk-huge", bytes(d))
 PYEOF
 }
 

@@ -1,11 +1,14 @@
-// An icon entry stored as a DIB must hold all its colour pixels: a few bytes that announce a picture of
-// 2^28 pixels fail at once instead of taking gigabytes (found by the icon fuzz target). The AND mask may
-// be short.
+// What an icon entry announces must be in it: a DIB entry holds all its colour pixels (the AND mask may
+// be short), a PNG entry all its chunks. A few bytes that announce a picture of 2^28 pixels or a chunk
+// of 700 MB fail at once instead of taking that memory. Inputs found by the icon fuzz target; its seeds
+// (fuzz/corpus/ico) hold them too, where the fuzzer's 512 MB limit would catch the allocation itself.
 
 #include "../metafile/MetafileTestSupport.h"
 #include "app/Messages.h"
 #include "files/IconFile.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -68,6 +71,55 @@ TEST(IconLimits, AnEntryWithoutItsMaskIsOpaque) {
     ASSERT_EQ(picture.shown.size(), QSize(2, 2));
     // 0x80808080: alpha bytes not all 0, so the stored alpha is used.
     EXPECT_EQ(qAlpha(picture.shown.pixel(0, 0)), 0x80);
+}
+
+// An icon of one PNG entry: `png` with `inserted` put just before its IEND chunk.
+Bytes pngIcon(const QByteArray& png, const Bytes& inserted) {
+    Bytes entry(png.begin(), png.end());
+    entry.insert(entry.end() - 12, inserted.begin(), inserted.end());
+    Bytes b;
+    for (std::uint32_t v : {0u, 1u, 1u})
+        put16(b, v);
+    b.insert(b.end(), {16, 16, 0, 0});
+    put16(b, 1);
+    put16(b, 32);
+    put32(b, static_cast<std::uint32_t>(entry.size()));
+    put32(b, 22);
+    b.insert(b.end(), entry.begin(), entry.end());
+    return b;
+}
+
+// A chunk header: length (big-endian), type, and `data` bytes after it.
+Bytes chunk(std::uint32_t length, const char* type, std::size_t data) {
+    Bytes b{static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+            static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(type[i]));
+    b.resize(b.size() + data, 'x');
+    return b;
+}
+
+TEST(IconLimits, APngChunkMustFitInItsEntry) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(qRgba(200, 30, 40, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    struct Row {
+        const char* name;
+        Bytes inserted;
+        std::string_view expected; // empty: opens
+    };
+    const Row rows[] = {
+        {"as written", {}, {}},
+        {"a text chunk of 700 MB in 30 bytes", chunk(700u << 20, "tEXt", 30), Messages::invalidIcon},
+        {"a chunk one byte longer than the rest", chunk(12 + 1 + 12, "tEXt", 0), Messages::invalidIcon},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(testsupport::failureText([&] { readIcon(pngIcon(png, row.inserted)); }),
+                  std::string(row.expected))
+            << row.name;
 }
 
 } // namespace
