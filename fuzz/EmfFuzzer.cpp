@@ -2,12 +2,14 @@
 // records onto a small picture, and translates it into the Windows metafile that saving as ".wmf"
 // writes, which must read and play again.
 #include "app/Messages.h"
+#include "files/MetafileFile.h"
 #include "files/formats/EmfReader.h"
 #include "files/formats/WmfReader.h"
 #include "files/metafile/EmfPlayer.h"
 #include "files/metafile/EmfToWmf.h"
 #include "files/metafile/WmfPlayer.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/GuiApplication.h"
 #include "fuzz/MetafileFuzzing.h"
 
 #include <cstddef>
@@ -36,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(frame.width() >= 0 && frame.height() >= 0, "picture size not negative");
     fuzz::playSmall<EmfPlayer>(*emf);
 
+    // Only a picture that opens can be saved: the frame within the limits that opening checks.
+    const bool opens = frame.width() <= maxMetafileSide && frame.height() <= maxMetafileSide &&
+                       std::int64_t{frame.width()} * frame.height() <= maxMetafilePixels;
+    if (!opens)
+        return 0;
     // What the program writes it must read back: a failure here escapes and counts as a crash.
     const std::vector<std::uint8_t> wmfBytes = EmfToWmf::translate(*emf);
     const formats::WmfReader wmf(wmfBytes);

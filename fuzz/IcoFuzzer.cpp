@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "files/IconFile.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/GuiApplication.h"
 
 #include <QGuiApplication>
 #include <cstddef>
@@ -10,9 +11,7 @@
 #include <span>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // Qt's PNG reader wants an application object; offscreen, no display is needed.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv);
+    fuzz::startGuiApplication(argc, argv); // Qt's PNG reader wants one
     return 0;
 }
 

@@ -2,19 +2,13 @@
 
 #include "files/metafile/PainterTarget.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
-// What the two metafile targets share: the application object that fonts need, and a small picture to
-// play the records onto. The records' coordinates are mapped onto its 64 x 64 pixels, so every record is
-// drawn and clipped as on the page, at a cost that does not depend on the picture frame a file announces.
+// What the two metafile targets share: a small picture to play the records onto. The records'
+// coordinates are mapped onto its 64 x 64 pixels, so every record is drawn and clipped as on the page, at
+// a cost that does not depend on the picture frame a file announces.
 namespace fuzz {
-
-inline void startGuiApplication(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv);
-}
 
 inline constexpr int playedSide = 64;
 

@@ -7,6 +7,7 @@
 #include "files/formats/WmfWriter.h"
 #include "files/metafile/WmfPlayer.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/GuiApplication.h"
 #include "fuzz/MetafileFuzzing.h"
 
 #include <algorithm>
