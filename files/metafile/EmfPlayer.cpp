@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using formats::MetafileRecord;
 namespace emr = formats::emr;
@@ -18,6 +19,16 @@ namespace {
 // decode without end either.
 constexpr std::uint64_t pixelBudget = std::uint64_t{1} << 28;
 constexpr double hundredthsMmPerInch = 2540;
+
+// The source rectangle of a bitmap record from its 32-bit fields, or none when an edge lies past 2^30
+// pixels: no bitmap reaches that far, and a QRect could not even hold the sum.
+std::optional<QRect> sourceRect(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
+    constexpr std::int64_t limit = std::int64_t{1} << 30;
+    for (const std::int64_t v : {x, y, width, height, x + width, y + height})
+        if (v < -limit || v > limit)
+            return std::nullopt;
+    return QRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
+}
 
 // Device pixels per hundredth of a millimetre on the reference device. From its size in whole millimetres,
 // as GDI and other players map the frame, even where the micrometres would be more precise: a picture must
@@ -467,8 +478,8 @@ bool EmfPlayer::playBitmap(const MetafileRecord& r) {
         const QRectF destination(r.i32(16), r.i32(20), r.i32(24), r.i32(28));
         const std::uint32_t rop = r.u32(32);
         const bool stretch = r.type != emr::BitBlt;
-        const QRect source(r.i32(36), r.i32(40), stretch ? r.i32(92) : r.i32(24),
-                           stretch ? r.i32(96) : r.i32(28));
+        const std::optional<QRect> source = sourceRect(r.i32(36), r.i32(40), stretch ? r.i32(92) : r.i32(24),
+                                                       stretch ? r.i32(96) : r.i32(28));
         if (r.u32(80) == 0) {
             if (r.type == emr::BitBlt || r.type == emr::StretchBlt)
                 patBlt(destination, rop);
@@ -476,10 +487,10 @@ bool EmfPlayer::playBitmap(const MetafileRecord& r) {
         }
         const bool alpha = r.type == emr::AlphaBlend && ((rop >> 24) & 1);
         QImage image = recordImage(r, 76, 84, alpha);
-        if (image.isNull())
+        if (image.isNull() || !source)
             break;
         if (r.type == emr::AlphaBlend) {
-            bitmap(destination, image, source, 0x00CC0020, ((rop >> 16) & 0xFF) / 255.0);
+            bitmap(destination, image, *source, 0x00CC0020, ((rop >> 16) & 0xFF) / 255.0);
         } else if (r.type == emr::TransparentBlt) {
             // The colour given in place of the raster operation shows the page through.
             const QRgb key = metafileColor(rop).rgb();
@@ -489,10 +500,10 @@ bool EmfPlayer::playBitmap(const MetafileRecord& r) {
                 for (int x = 0; x < image.width(); ++x)
                     row[x] = (row[x] & 0xFFFFFF) == (key & 0xFFFFFF) ? 0 : row[x];
             }
-            bitmap(destination, image.convertToFormat(QImage::Format_ARGB32_Premultiplied), source,
+            bitmap(destination, image.convertToFormat(QImage::Format_ARGB32_Premultiplied), *source,
                    0x00CC0020);
         } else {
-            bitmap(destination, image, source, rop);
+            bitmap(destination, image, *source, rop);
         }
         break;
     }
@@ -513,8 +524,9 @@ bool EmfPlayer::playBitmap(const MetafileRecord& r) {
         // The source rectangle counts rows from the bottom of a bottom-up bitmap.
         const std::uint32_t infoOffset = r.u32(40);
         const bool topDown = r.u32(44) >= 12 && r.u32(infoOffset - 8) >= 40 && r.i32(infoOffset - 8 + 8) < 0;
-        const int top = topDown ? r.i32(28) : image.height() - r.i32(28) - cySrc;
-        bitmap(destination, image, QRect(r.i32(24), top, cxSrc, cySrc), rop);
+        const std::int64_t top = topDown ? r.i32(28) : std::int64_t{image.height()} - r.i32(28) - cySrc;
+        if (const std::optional<QRect> source = sourceRect(r.i32(24), top, cxSrc, cySrc))
+            bitmap(destination, image, *source, rop);
         break;
     }
     default:

@@ -214,6 +214,8 @@ save("bitmap-huge", emf([stretch(65535, 65535, bytes(16))]))
 # undefined conversions when saved as a Windows metafile), a bitmap's source rectangle of 2^30 x 2^30
 # (once copied out whole when saved as a Windows metafile).
 save("bitmap-source-huge", emf([stretch(2, 2, bytes(range(16)), 1 << 30, 1 << 30)]))
+# ... and a source whose edges overflow 32 bits (once an int overflow in the player).
+save("bitmap-source-overflow", emf([stretch(2, 2, bytes(range(16)), 0x7FFFFFFF, 0x7FFFFFFF)]))
 save("transform-nan", emf([rec(35, struct.pack("<ffffff", float("nan"), 0, 0, 1, 0, 0))] + line))
 text = struct.pack("<iiiiIff", 0, 0, 0, 0, 1, 1, 1)
 text += struct.pack("<iiIIIiiiiI", 10, 10, 3, 76, 0x100, 0, 0, 0, 0, 84) + "ABC".encode("utf-16-le") + bytes(2)
