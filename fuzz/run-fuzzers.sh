@@ -23,7 +23,9 @@ if [ ${#targets[@]} -eq 0 ]; then
     for f in "$build"/fuzz/fuzz_*; do targets+=("${f##*/fuzz_}"); done
 fi
 
-export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
+# A smaller quarantine of freed memory than ASan's 256 MB, so that the 512 MB limit measures what the
+# readers hold rather than what ASan keeps back to catch uses after free.
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0:quarantine_size_mb=64
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitizer-suppressions.txt:print_suppressions=0
 export QT_QPA_PLATFORM=offscreen
