@@ -15,3 +15,10 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 ctest --test-dir build-test --output-on-failure -j "$(nproc)" "$@"
+
+# In CI, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
+# target for 60 seconds.
+if [ "${CI:-}" = true ]; then
+    scripts/sanitize.sh
+    fuzz/run-fuzzers.sh
+fi
