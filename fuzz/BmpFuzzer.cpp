@@ -39,7 +39,7 @@ bool exactMasks(const formats::BmpFormat& f) {
 }
 
 bool small(int width, int height) {
-    return (long long)width * height <= fuzz::maxDecodedPixels;
+    return std::int64_t{width} * height <= fuzz::maxDecodedPixels;
 }
 
 // Returns false when the picture is too large to decode here.

@@ -2,6 +2,7 @@
 
 #include "app/Failure.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -31,6 +32,6 @@ inline void require(bool holds, const char* what) {
 // The pixels a target decodes at most: 2^16 (256 KiB). The readers accept pictures up to 2^28 pixels,
 // whatever the size of the file (missing pixels are white), and such a picture is 1 GiB of memory; the
 // fuzzers run under a 512 MB limit per input, so a larger header is checked but not decoded.
-inline constexpr long long maxDecodedPixels = 1LL << 16;
+inline constexpr std::int64_t maxDecodedPixels = std::int64_t{1} << 16;
 
 } // namespace fuzz

@@ -14,7 +14,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVALDRINE_WERROR=ON -D
 cmake --build "$build" -j "${VALDRINE_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}"
 
 suppressions=$PWD/scripts/sanitizer-suppressions.txt
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+# (Not strict_string_checks: it takes the X keyboard library's strndup() of a name that fills its
+# buffer exactly, which is correct, for an overflow.)
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0
 export QT_QPA_PLATFORM=offscreen
