@@ -13,6 +13,8 @@ void setUpApplication(QApplication& application) {
     application.setApplicationDisplayName(
         QString::fromUtf8(Messages::applicationTitle.data(), qsizetype(Messages::applicationTitle.size())));
     application.setApplicationVersion(QStringLiteral("1.0.0.0"));
+    // Lets the desktop match the window with its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.valdrine.Valdrine"));
 
     // Every text the user sees is French, Qt's own buttons and dialogs included, whatever the locale.
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));

@@ -276,6 +276,10 @@ void TForm1::bindEvents() {
     binding.bind(mnuannuler, [this] { mnuannulerClick(); });
     binding.bind(mnucls, [this] { mnuclsClick(); });
     binding.bind(mnuquit, [this] { mnuquitClick(); });
+    binding.bind(comopen, [this] { comopenClick(); });
+    binding.bind(comsave, [this] { comsaveClick(); });
+    binding.bind(mnuouvrir, [this] { mnuouvrirClick(); });
+    binding.bind(mnusauver, [this] { mnusauverClick(); });
     binding.bind(comgomme, [this] { comgommeClick(); });
     binding.bind(SpeedButton1, [this] { SpeedButton1Click(); });
     connect(Image1, &ImageControl::clicked, this, [this] { binding.run([this] { robclick(); }); });

@@ -26,6 +26,20 @@ inline std::string cannotCreateFile(std::string_view path) {
     return "Impossible de cr\u00e9er le fichier " + std::string(path);
 }
 
+// Picture dialogs' preview
+inline constexpr std::string_view previewNone = "Image :";             // the caption line without a picture
+inline constexpr std::string_view previewEmpty = "(vide)";             // the framed area without a picture
+inline constexpr std::string_view previewTitle = "Pr\u00e9visualiser"; // the button's hint, the enlarged view
+inline std::string previewSize(int width, int height) {
+    return " (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+}
+
+// The converter
+inline constexpr std::string_view convertUsage =
+    "Usage : picture-convert ENTR\u00c9E SORTIE\n"
+    "Lit ENTR\u00c9E comme \u00ab Ouvrir \u00bb et \u00e9crit SORTIE comme "
+    "\u00ab Sauver \u00bb, ou en PNG pour un nom en .png.";
+
 // Window and boxes
 inline constexpr std::string_view applicationTitle = "Valdrine";
 inline constexpr std::string_view quitQuestion = "Voulez-vous vraiment partir?";
