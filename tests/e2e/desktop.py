@@ -177,8 +177,9 @@ class Desktop:
 
     def screenshot(self):
         """The whole screen as the X server holds it (the pointer is not part of it)."""
-        raw = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "rgb:-"], env=self.environment,
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True, timeout=10).stdout
+        raw = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "rgb:-"],
+                             env=self.environment, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True,
+                             timeout=10).stdout
         if len(raw) != SCREEN[0] * SCREEN[1] * 3:
             raise Failed("a screenshot of %d bytes" % len(raw))
         return Picture(SCREEN[0], SCREEN[1], data=raw)

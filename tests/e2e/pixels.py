@@ -56,8 +56,8 @@ class Picture:
         decoded = subprocess.run([CONVERT, source, "-alpha", "off", "-depth", "8", "ppm:-"], input=feed,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
         if decoded.returncode != 0 or not decoded.stdout:
-            raise ValueError("ImageMagick cannot read %s: %s"
-                             % ("the picture" if feed else source, decoded.stderr.decode(errors="replace").strip()))
+            said = decoded.stderr.decode(errors="replace").strip()
+            raise ValueError("ImageMagick cannot read %s: %s" % ("the picture" if feed else source, said))
         return Picture.from_ppm(decoded.stdout)
 
     def png(self):

@@ -78,7 +78,6 @@ class Session:
         self.page.fill(PAGE_SIZE[0] - 1, 0, 1, PAGE_SIZE[1], BLACK)
         self.rectangle = RECTANGLE_START
         self.marker = None  # the eraser marker's top-left page point while it shows
-        self.marker_place = MARKER_START
         self.text_area = None  # where the stamped text is, until its pixels are taken into the model
         self.work = os.path.join(out, "work")
         os.makedirs(self.work, exist_ok=True)
@@ -107,11 +106,12 @@ class Session:
         return shot.crop(self.client[0] - left, self.client[1] - top, self.client[2] + left + right,
                          self.client[3] + top + bottom)
 
-    def keep(self, name, shot=None):
-        """Keeps a screenshot of the window for this step, and returns the screenshot."""
+    def keep(self, name, shot=None, whole_screen=False):
+        """Keeps a screenshot of the window (or of the screen) for this step, and returns the screenshot."""
         shot = shot or self.desktop.screenshot()
         self.step += 1
-        self.window_of(shot).save_png(os.path.join(self.out, "%02d-%s.png" % (self.step, name)))
+        (shot if whole_screen else self.window_of(shot)).save_png(os.path.join(self.out, "%02d-%s.png"
+                                                                                % (self.step, name)))
         return shot
 
     def page_of(self, shot):
@@ -264,9 +264,9 @@ class Session:
         # square at each reported position, the pointer's pixel at the square's sixth column and row.
         self.click("Gomme")
         self.away()
-        self.marker = self.marker_place
-        wait_for("the eraser marker at its first place", lambda: self.marker_shows_at(self.desktop.screenshot(),
-                                                                                         *self.marker))
+        self.marker = MARKER_START
+        wait_for("the eraser marker at its first place",
+                 lambda: self.marker_shows_at(self.desktop.screenshot(), *self.marker))
         y = 100
         self.desktop.move(*self.on_page(58, y))
         time.sleep(0.03)
@@ -284,22 +284,30 @@ class Session:
         # white box's top-left corner at the click. The marker stays where the eraser left it.
         self.click("Texte")
         self.away()
-        wait_for("the text button to go down", lambda: self.tool_button_look("Texte").differences(up_look["Texte"]))
+        wait_for("the text button to go down",
+                 lambda: self.tool_button_look("Texte").differences(up_look["Texte"]))
+        wait_for("the eraser button to come up",
+                 lambda: not self.tool_button_look("Gomme").differences(up_look["Gomme"]))
         text_at = (62, 128)
         self.desktop.click(*self.on_page(*text_at))
         self.text_area = (text_at[0] - 2, text_at[1] - 2, 42, 28)
-        wait_for("the text to be stamped", lambda: self.page_of(self.desktop.screenshot()).ink(*self.text_area)[0])
+        wait_for("the text to be stamped",
+                 lambda: self.page_of(self.desktop.screenshot()).ink(*self.text_area)[0])
         shot = self.keep("text", self.expect_page("the text stamped"))
         self.check_text(self.page_of(shot), text_at)
+        if not self.marker_shows_at(shot, *self.marker):
+            raise Failed("the eraser marker left its last place %s when the text tool took over" % (self.marker,))
         self.page.draw(self.page_of(shot).crop(*self.text_area), *self.text_area[:2])  # the glyphs as drawn
         self.text_area = None
         self.click("Texte")  # off again, so that the selection's release stamps nothing
         self.away()
-        wait_for("the text button to come up", lambda: not self.tool_button_look("Texte").differences(up_look["Texte"]))
+        wait_for("the text button to come up",
+                 lambda: not self.tool_button_look("Texte").differences(up_look["Texte"]))
 
         # A left drag on the page drags out the selection rectangle from the press point.
         anchor, corner = (56, 56), (146, 150)
-        self.desktop.drag(self.on_page(*anchor), [self.on_page(90, 90), self.on_page(120, 130), self.on_page(*corner)])
+        self.desktop.drag(self.on_page(*anchor), [self.on_page(90, 90), self.on_page(120, 130),
+                                                  self.on_page(*corner)])
         self.rectangle = (*anchor, corner[0] - anchor[0], corner[1] - anchor[1])
         shot = self.expect_page("the selection dragged out")
         self.check_rectangle(shot)
@@ -336,7 +344,8 @@ class Session:
             problem = "%d dark pixels" % count
         elif not (at[0] <= box[0] <= at[0] + 4 and at[1] <= box[1] <= at[1] + 8):
             problem = "its ink begins at (%d, %d)" % box[:2]
-        elif not (box[2] - box[0] >= 10 and box[2] <= at[0] + 30 and box[3] - box[1] >= 8 and box[3] <= at[1] + 20):
+        elif not (10 <= box[2] - box[0] and box[2] <= at[0] + 30 and 8 <= box[3] - box[1]
+                  and box[3] <= at[1] + 20):
             problem = "its ink spans (%d, %d) to (%d, %d)" % box
         if problem:
             raise Failed('the text "Fe" stamped at page point %s shows %s, expected two letters 16 pixels '
@@ -346,8 +355,8 @@ class Session:
         """The selection rectangle's outline is dotted black, its inside clear."""
         left, top, width, height = self.rectangle
         page = self.page_of(shot)
-        ring = [(x, top) for x in range(left, left + width)] + [(x, top + height - 1) for x in range(left, left + width)]
-        ring += [(left, y) for y in range(top, top + height)] + [(left + width - 1, y) for y in range(top, top + height)]
+        ring = [(x, y) for x in range(left, left + width) for y in (top, top + height - 1)]
+        ring += [(x, y) for y in range(top + 1, top + height - 1) for x in (left, left + width - 1)]
         dark = sum(1 for x, y in ring if page.pixel(x, y) == BLACK)
         light = sum(1 for x, y in ring if page.pixel(x, y) == WHITE)
         if dark < len(ring) // 4 or light < len(ring) // 8:
@@ -377,28 +386,37 @@ class Session:
         except Failed:
             raise Failed("%s: %s" % (what, seen[0] if seen else "nothing read"))
 
-    def file_dialog(self, what, path):
-        """Waits for the program's file dialog, types the full path into its file name box and confirms."""
-        def dialog():
-            return [w for w in self.desktop.windows_of(self.process.pid) if w != self.window]
+    def others(self):
+        """The program's visible windows besides the main window."""
+        return [window for window in self.desktop.windows_of(self.process.pid) if window != self.window]
 
-        shown = wait_for("the %s dialog" % what, dialog)
-        time.sleep(0.2)  # the dialog takes the focus once shown; its name box first
-        self.keep(what + "-dialog")
-        self.desktop.key("ctrl+a")
+    def file_dialog(self, what, path):
+        """Waits for the program's file dialog, types the full path into its file name box, which has the
+        focus, and confirms with Enter. The dialog closes and leaves nothing on screen."""
+        dialog = wait_for("the %s dialog" % what, self.others)[0]
+        wait_for("the %s dialog to take the focus" % what,
+                 lambda: self.desktop.text("xdotool", "getwindowfocus").split() == [str(dialog)])
+        self.keep(what + "-dialog", whole_screen=True)
         self.desktop.type(path)
+        self.keep(what + "-typed", whole_screen=True)
         self.desktop.key("Return")
-        wait_for("the %s dialog to close" % what, lambda: not dialog())
-        return shown
+        wait_for("the %s dialog to close after Enter" % what, lambda: dialog not in self.others())
+        try:
+            wait_for("nothing of the dialog left", lambda: not self.others(), 2)
+        except Failed:
+            self.keep(what + "-left", whole_screen=True)
+            raise Failed("after Enter in the %s dialog's name box the dialog closed but the windows %s (%s) "
+                         "stayed on screen, expected none" % (what, self.others(), ", ".join(
+                             '"%s"' % self.desktop.window_name(w) for w in self.others())))
 
     def open_stamp_save(self, bitmap):
-        """Opens a BMP made by another program, stamps a ring on it and saves it."""
+        """Opens a BMP made by another program, stamps a ring on it, reaching past its right edge, and
+        saves it; another program reads the saved file."""
         self.click("Ouvrir")
         self.file_dialog("open", bitmap)
-        self.page = Picture.read(bitmap)
-        self.rectangle = self.rectangle  # the selection stays as it was, over the smaller page or not
+        self.page = Picture.read(bitmap)  # the page takes the picture's size; the controls over it stay
         self.keep("opened", self.expect_page("the BMP opened"))
-        self.drag_fragment("benz", (25, 25), (60, 40))  # partly beyond the page's top edge? no: within
+        self.drag_fragment("benz", (25, 25), (115, 45))  # the ring at (90, 20), cut off at x = 120
         self.keep("stamped", self.expect_page("a ring stamped on the opened BMP"))
         saved = os.path.join(self.work, "saved.bmp")
         self.click("Sauver")
@@ -407,6 +425,7 @@ class Session:
         differences = picture.differences(self.page)
         if differences:
             raise Failed("the saved file %s differs from the page: %s" % (saved, describe(differences)))
+        self.keep("saved")
 
     def close(self):
         """The close box at the right of the title bar ends the program at once, with no question."""
@@ -419,9 +438,11 @@ class Session:
             raise Failed("the close box did not end the program within 5 s")
         if code != 0:
             raise Failed("the program ended with code %d after the close box" % code)
-        left = self.desktop.left_behind()
+        # The program keeps no settings. Qt's file dialog keeps its own state (history, last folder) in the
+        # file all Qt programs share, as the platform's dialogs of other systems keep theirs.
+        left = [name for name in self.desktop.left_behind() if name != os.path.join(".config", "QtProject.conf")]
         if left:
-            raise Failed("the program wrote files of its own: %s" % ", ".join(left))
+            raise Failed("the program wrote files besides the saved picture: %s" % ", ".join(left))
 
 
 def readable(path):
