@@ -15,8 +15,10 @@ when a ratio is above 1.3. Python 3 standard library only.
 """
 
 import argparse
+import ctypes
 import os
 import select
+import signal
 import socket
 import statistics
 import struct
@@ -98,10 +100,15 @@ class XConnection:
         self._request(struct.pack("<BBHII", 25, 0, 11, window, 0) + message)
 
 
+def end_with_us():
+    """Run in each child before it starts: the kernel ends it when we end, even when we are killed."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 def start_server():
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                              pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
+                               "tcp"], pass_fds=[write_end], preexec_fn=end_with_us, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as pipe:
         number = pipe.readline().strip()
@@ -113,7 +120,8 @@ def start_server():
 
 def measure(program, connection, environment):
     started = time.monotonic()
-    process = subprocess.Popen([program], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = subprocess.Popen([program], env=environment, preexec_fn=end_with_us, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
     window = connection.wait_for_map(started + 20)
     mapped = time.monotonic()
     if window is None:
@@ -173,7 +181,8 @@ def main():
               % (width, name, start_up * 1000, memory / 1024))
     missed = False
     for what, ratio in (("start-up", time_ours / time_base), ("peak memory", memory_ours / memory_base)):
-        verdict = "" if arguments.no_targets else ("  (target <= %.1fx: %s)" % (TARGET, "met" if ratio <= TARGET else "MISSED"))
+        verdict = "" if arguments.no_targets else "  (target <= %.1fx: %s)" % (TARGET, "met" if ratio <= TARGET
+                                                                                else "MISSED")
         print("  ratio %s / %s, %-11s %.2fx%s" % (names[0], names[1], what + ":", ratio, verdict))
         missed |= ratio > TARGET
     return 1 if missed and not arguments.no_targets else 0

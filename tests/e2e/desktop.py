@@ -4,9 +4,11 @@ the real pointer and keyboard (xdotool), screenshots (ImageMagick's import) and 
 Everything started here is ended here, by its process id.
 """
 
+import ctypes
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -19,6 +21,11 @@ SCREEN = (1024, 768)
 
 class Failed(Exception):
     """The session did not go as a user expects; the text says what was expected and what was seen."""
+
+
+def _end_with_us():
+    """Run in each child before it starts: the kernel ends it when we end, even when we are killed."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
 def missing_tools():
@@ -68,7 +75,8 @@ class Desktop:
     def _start(self, command, with_display=True, **options):
         options.setdefault("stdout", subprocess.DEVNULL)
         options.setdefault("stderr", subprocess.DEVNULL)
-        process = subprocess.Popen(command, env=self.environment if with_display else None, **options)
+        process = subprocess.Popen(command, env=self.environment if with_display else None,
+                                   preexec_fn=_end_with_us, **options)
         self.processes.append(process)
         return process
 
