@@ -19,6 +19,7 @@ Exits with 0 when everything went as expected, 77 when a tool is missing, 1 othe
 
 import argparse
 import os
+import subprocess
 import sys
 import time
 
@@ -428,14 +429,26 @@ class Session:
         self.keep("saved")
 
     def close(self):
-        """The close box at the right of the title bar ends the program at once, with no question."""
+        """A double click on the caption does not maximise the window; the close box at the right of the
+        title bar ends the program at once, with no question."""
         _, right, top, _ = self.extents
+        self.desktop.move(self.client[0] + self.client[2] // 2, self.client[1] - top // 2)
+        time.sleep(0.03)
+        self.desktop.xdotool("click", "--repeat", 2, "--delay", 60, 1)
+        time.sleep(0.3)  # the window manager would have maximised it by now
+        state = self.desktop.property(self.window, "_NET_WM_STATE")
+        if self.desktop.client_rectangle(self.window) != self.client or "MAXIMIZED" in state:
+            self.keep("maximised")
+            raise Failed("a double click on the caption maximised the window: %s, %s, expected %s"
+                         % (self.desktop.client_rectangle(self.window), state.strip(), self.client))
         self.desktop.click(self.client[0] + self.client[2] + right - top // 2, self.client[1] - top // 2)
         try:
             code = self.process.wait(5)
-        except Exception:
-            self.keep("not-closed")
-            raise Failed("the close box did not end the program within 5 s")
+        except subprocess.TimeoutExpired:
+            self.keep("not-closed", whole_screen=True)
+            shown = ", ".join('"%s"' % self.desktop.window_name(window)
+                              for window in self.desktop.windows_of(self.process.pid))
+            raise Failed("the close box did not end the program within 5 s; it shows %s" % shown)
         if code != 0:
             raise Failed("the program ended with code %d after the close box" % code)
         # The program keeps no settings. Qt's file dialog keeps its own state (history, last folder) in the
