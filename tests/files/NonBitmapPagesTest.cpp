@@ -29,8 +29,9 @@ const QString refused = QStringLiteral("Ne peut modifier une image que si elle c
 TEST(NonBitmapPages, AnOpenedIconRefusesEveryDrawingToolAndIsSavedBackUnchanged) {
     FormDriver driver;
     TForm1& form = *driver.form;
-    driver.dragFragment(20, {0, 0}, {40, 40}); // a snapshot of a page with a ring
-    const QImage withRing = driver.pageImage().copy();
+    const QImage atPickUp = driver.pageImage().copy();
+    driver.dragFragment(20, {0, 0}, {40, 40}); // the snapshot is the page before the ring
+    ASSERT_NE(driver.pageImage(), atPickUp);
     const QString icon = dataFile("ico", "sizes.ico");
     answer(driver, icon);
     form.comopen->click();
@@ -65,7 +66,7 @@ TEST(NonBitmapPages, AnOpenedIconRefusesEveryDrawingToolAndIsSavedBackUnchanged)
     // Undo turns it back into the snapshot.
     form.comannul->click();
     ASSERT_TRUE(form.page.holdsBitmap());
-    EXPECT_EQ(driver.pageImage(), withRing);
+    EXPECT_EQ(driver.pageImage(), atPickUp);
 
     // A pick-up on an icon page is refused too, and leaves no snapshot of a page to go back to.
     answer(driver, icon);
