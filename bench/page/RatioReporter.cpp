@@ -1,0 +1,59 @@
+#include "bench/page/RatioReporter.h"
+
+#include <cstdio>
+#include <ostream>
+
+std::vector<RatioReporter::Ratio>& RatioReporter::ratios() {
+    static std::vector<Ratio> declared;
+    return declared;
+}
+
+void RatioReporter::add(Ratio ratio) {
+    ratios().push_back(std::move(ratio));
+}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        if (run.error_occurred)
+            continue;
+        const std::string& name = run.run_name.function_name;
+        const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        // With repetitions the median stands for the benchmark; without, its one run.
+        if (run.run_type == Run::RT_Aggregate) {
+            if (run.aggregate_name == "median") {
+                m_seconds[name] = seconds;
+                m_fromMedian[name] = true;
+            }
+        } else if (!m_fromMedian[name]) {
+            const auto known = m_seconds.find(name);
+            m_seconds[name] = known == m_seconds.end() ? seconds : std::min(known->second, seconds);
+        }
+    }
+}
+
+void RatioReporter::Finalize() {
+    std::ostream& out = GetOutputStream();
+    out << "\nRatios:\n";
+    for (const Ratio& ratio : ratios()) {
+        const auto numerator = m_seconds.find(ratio.numerator);
+        const auto denominator = m_seconds.find(ratio.denominator);
+        char line[320];
+        if (numerator == m_seconds.end() || denominator == m_seconds.end() || denominator->second <= 0) {
+            std::snprintf(line, sizeof line, "  %-62s not measured in this run\n", ratio.label.c_str());
+            out << line;
+            continue;
+        }
+        const double value = numerator->second / denominator->second;
+        if (ratio.atMost > 0) {
+            const bool held = value <= ratio.atMost;
+            m_missed = m_missed || !held;
+            std::snprintf(line, sizeof line, "  %-62s %6.2f  (target at most %.1f: %s)\n",
+                          ratio.label.c_str(), value, ratio.atMost, held ? "held" : "MISSED");
+        } else {
+            std::snprintf(line, sizeof line, "  %-62s %6.2f\n", ratio.label.c_str(), value);
+        }
+        out << line;
+    }
+    out.flush();
+}

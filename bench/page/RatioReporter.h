@@ -1,0 +1,34 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <map>
+#include <string>
+#include <vector>
+
+// The console report, followed by the ratios between benchmarks of the same run: the time of one over
+// the time of another, each with its target when it has one.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    struct Ratio {
+        std::string label;
+        std::string numerator; // benchmark names
+        std::string denominator;
+        double atMost = 0; // 0: printed only
+    };
+
+    // Declared by the benchmark files at start-up.
+    static void add(Ratio ratio);
+
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+    // True when a ratio with a target was measured above it.
+    bool missed() const { return m_missed; }
+
+private:
+    std::map<std::string, double> m_seconds; // per iteration, by benchmark name
+    std::map<std::string, bool> m_fromMedian;
+    bool m_missed = false;
+
+    static std::vector<Ratio>& ratios();
+};

@@ -1,0 +1,154 @@
+// Stamping a fragment and undoing it, through the main window's own handlers and with the repaint,
+// on the page a new window has and on a 10000 x 10000 one: both must cost in proportion to the
+// pixels touched, not to the page.
+#include "app/Form1.h"
+#include "bench/page/BenchWindow.h"
+#include "bench/page/RatioReporter.h"
+#include "bench/page/Timer.h"
+#include "toolkit/ImageControl.h"
+
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int benzene = 20; // "benz", 51 x 51
+constexpr QPoint grip(25, 25);
+// Visible places, the same on both pages, where the ring's box crosses four tiles: one where the
+// rings stay, one where each is undone.
+constexpr QPoint drop(200, 150);
+constexpr QPoint undoneDrop(300, 300);
+
+std::string sized(const char* name, QSize size) {
+    return std::string(name) + "/" + std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
+const Bitmap& pageBitmap(TForm1& form) {
+    return std::get<Bitmap>(form.page.picture());
+}
+
+// A left press on the ring's thumbnail: stamp load and snapshot. The drag it begins is left open.
+void pickUp(TForm1& form) {
+    MouseArgs press;
+    press.button = Qt::LeftButton;
+    press.buttons = Qt::LeftButton;
+    press.x = grip.x();
+    press.y = grip.y();
+    form.onMouseDown(form.mol.at(benzene), press);
+}
+
+void pickUpAndDrop(BenchWindow& window, QPoint at) {
+    TForm1& form = window.form();
+    pickUp(form);
+    form.onDragDrop(form.mol.at(benzene), at);
+    window.endDrag();
+    window.repaint();
+}
+
+bool ringAt(TForm1& form, QPoint at) {
+    // The ring's outline is black on the white page.
+    const QImage& page = pageBitmap(form).image;
+    for (int y = 0; y < 51; ++y)
+        for (int x = 0; x < 51; ++x)
+            if (page.pixel(at - grip + QPoint(x, y)) == 0xFF000000u)
+                return true;
+    return false;
+}
+
+void PickUpAndDrop(benchmark::State& state, QSize pageSize) {
+    BenchWindow& window = BenchWindow::of(pageSize);
+    const long long paintsBefore = window.pagePaints();
+    const long long pixelsBefore = window.pagePaintedPixels();
+    pickUpAndDrop(window, drop);
+    if (!ringAt(window.form(), drop) || window.pagePaints() == paintsBefore) {
+        state.SkipWithError("the drop stamped or repainted nothing");
+        return;
+    }
+    state.counters["repainted_px"] = double(window.pagePaintedPixels() - pixelsBefore);
+    for (auto _ : state)
+        pickUpAndDrop(window, drop);
+}
+
+void UndoAfterStamp(benchmark::State& state, QSize pageSize) {
+    BenchWindow& window = BenchWindow::of(pageSize);
+    TForm1& form = window.form();
+    pickUpAndDrop(window, undoneDrop);
+    const bool stamped = ringAt(form, undoneDrop);
+    form.comannulClick();
+    if (!stamped || ringAt(form, undoneDrop)) {
+        state.SkipWithError("the ring was not stamped, or undo left it");
+        return;
+    }
+    Timer timer;
+    for (auto _ : state) {
+        pickUpAndDrop(window, undoneDrop);
+        timer.start();
+        form.comannulClick();
+        window.repaint();
+        state.SetIterationTime(timer.seconds());
+    }
+}
+
+void UndoAfterEffacer(benchmark::State& state, QSize pageSize) {
+    BenchWindow& window = BenchWindow::of(pageSize);
+    TForm1& form = window.form();
+    Timer timer;
+    for (auto _ : state) {
+        pickUp(form);
+        window.endDrag();
+        form.comclsClick();
+        window.repaint();
+        if (pageBitmap(form).image.pixel(0, 0) != 0xFF000000u) {
+            state.SkipWithError("Effacer drew no frame");
+            return;
+        }
+        timer.start();
+        form.comannulClick();
+        window.repaint();
+        state.SetIterationTime(timer.seconds());
+    }
+    if (pageBitmap(form).image.pixel(0, 0) != 0xFFFFFFFFu)
+        state.SkipWithError("undo left the frame");
+    state.SetBytesProcessed(state.iterations() * pageBitmap(form).image.sizeInBytes());
+}
+
+// The bound a whole-page undo cannot beat: one copy of the page's pixels between two buffers already
+// in memory.
+void PageMemcpy(benchmark::State& state, QSize pageSize) {
+    const std::size_t bytes = std::size_t(pageSize.width()) * std::size_t(pageSize.height()) * sizeof(QRgb);
+    const auto from = std::make_unique<char[]>(bytes);
+    const auto to = std::make_unique<char[]>(bytes);
+    std::memset(from.get(), 0xFF, bytes);
+    std::memset(to.get(), 0, bytes);
+    for (auto _ : state) {
+        std::memcpy(to.get(), from.get(), bytes);
+        benchmark::DoNotOptimize(to.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));
+}
+
+const bool registered = [] {
+    using R = RatioReporter::Ratio;
+    const QSize small = BenchWindow::smallPage, big = BenchWindow::bigPage;
+    for (QSize size : {small, big})
+        benchmark::RegisterBenchmark(sized("PickUpAndDrop", size).c_str(), PickUpAndDrop, size);
+    for (QSize size : {small, big})
+        benchmark::RegisterBenchmark(sized("UndoAfterStamp", size).c_str(), UndoAfterStamp, size)
+            ->UseManualTime();
+    benchmark::RegisterBenchmark(sized("UndoAfterEffacer", big).c_str(), UndoAfterEffacer, big)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(sized("PageMemcpy", big).c_str(), PageMemcpy, big)
+        ->Unit(benchmark::kMillisecond);
+    RatioReporter::add(R{"pick-up and drop of benz, 10000 x 10000 / 481 x 505", sized("PickUpAndDrop", big),
+                         sized("PickUpAndDrop", small), 1.5});
+    RatioReporter::add(R{"undo after one stamp, 10000 x 10000 / 481 x 505", sized("UndoAfterStamp", big),
+                         sized("UndoAfterStamp", small), 1.5});
+    RatioReporter::add(R{"undo after Effacer, 10000 x 10000 / one memcpy of the page",
+                         sized("UndoAfterEffacer", big), sized("PageMemcpy", big), 2.0});
+    return true;
+}();
+
+} // namespace
