@@ -70,18 +70,23 @@ void PageSnapshot::keepReplaced(Bitmap&& old)
     m_replacedBitmap = std::move(old);
 }
 
-void PageSnapshot::restoreInto(Bitmap& page)
+QRect PageSnapshot::restoreInto(Bitmap& page)
 {
     if (!m_holdsPage)
-        return;
-    if (m_replaced)
+        return {};
+    QRect changed;
+    if (m_replaced) {
         page = std::move(m_replacedBitmap);
+        changed = page.image.rect();
+    }
     for (const SavedTile& saved : m_tiles) {
         const QRect tile = tileRect(saved.index);
+        changed |= tile;
         for (int y = 0; y < tile.height(); ++y)
             std::memcpy(reinterpret_cast<QRgb*>(page.image.scanLine(tile.top() + y)) + tile.left(),
                         &saved.pixels[std::size_t(y * tile.width())], std::size_t(tile.width()) * sizeof(QRgb));
     }
     page.format = m_format;
     forgetChanges();
+    return changed;
 }

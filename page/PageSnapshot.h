@@ -31,7 +31,9 @@ public:
     void keepReplaced(Bitmap&& old);
 
     // Make `page` the page held, pixels, size and stored format; the snapshot goes on holding it.
-    void restoreInto(Bitmap& page);
+    // Returns the rectangle of `page` that changed: the tiles put back, or the whole page when the
+    // picture was replaced since.
+    QRect restoreInto(Bitmap& page);
 
 private:
     struct SavedTile {
