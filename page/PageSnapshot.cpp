@@ -45,6 +45,12 @@ void PageSnapshot::saveBefore(const QImage& page, const QRect& area)
     const QRect inside = area.intersected(QRect(QPoint(0, 0), m_size));
     if (inside.isEmpty())
         return;
+    // A drawing over the whole page ("Effacer") keeps one copy of it rather than all its tiles: one
+    // block to copy, and undo a move. The tiles saved before are put back over that copy.
+    if (inside.size() == m_size && page.size() == m_size) {
+        keepReplaced(Bitmap{page.copy(), {}});
+        return;
+    }
     for (int ty = inside.top() / tileSize; ty <= inside.bottom() / tileSize; ++ty) {
         for (int tx = inside.left() / tileSize; tx <= inside.right() / tileSize; ++tx) {
             const int index = ty * m_tilesAcross + tx;

@@ -8,9 +8,10 @@
 #include <vector>
 
 // The undo snapshot: the page as it was when the snapshot was taken, kept as a journal rather than a
-// copy. Before a drawing changes a rectangle, the 64 x 64 tiles of it not yet saved are copied aside; a
-// picture replaced as a whole is kept by move. So taking a snapshot costs nothing in proportion to the
-// page, each drawing pays for the tiles it touches first, and restoring for the tiles changed.
+// copy. Before a drawing changes a rectangle, the 64 x 64 tiles of it not yet saved are copied aside (a
+// drawing over the whole page copies the page in one block); a picture replaced as a whole is kept by
+// move. So taking a snapshot costs nothing in proportion to the page, each drawing pays for the tiles it
+// touches first, and restoring for the tiles changed.
 class PageSnapshot {
 public:
     static constexpr int tileSize = 64;
