@@ -81,13 +81,17 @@ void UndoAfterStamp(benchmark::State& state, QSize pageSize) {
         return;
     }
     Timer timer;
+    long long undoPixels = 0;
     for (auto _ : state) {
         pickUpAndDrop(window, undoneDrop);
+        const long long stampPixels = window.pagePaintedPixels();
         timer.start();
         form.comannulClick();
         window.repaint();
         state.SetIterationTime(timer.seconds());
+        undoPixels += window.pagePaintedPixels() - stampPixels;
     }
+    state.counters["repainted_px"] = double(undoPixels) / double(state.iterations());
 }
 
 void UndoAfterEffacer(benchmark::State& state, QSize pageSize) {
@@ -95,8 +99,8 @@ void UndoAfterEffacer(benchmark::State& state, QSize pageSize) {
     TForm1& form = window.form();
     Timer timer;
     for (auto _ : state) {
-        pickUp(form);
-        window.endDrag();
+        // A stamp, then the whole page cleared: undo goes back to before the stamp.
+        pickUpAndDrop(window, undoneDrop);
         form.comclsClick();
         window.repaint();
         if (pageBitmap(form).image.pixel(0, 0) != 0xFF000000u) {
@@ -108,8 +112,8 @@ void UndoAfterEffacer(benchmark::State& state, QSize pageSize) {
         window.repaint();
         state.SetIterationTime(timer.seconds());
     }
-    if (pageBitmap(form).image.pixel(0, 0) != 0xFFFFFFFFu)
-        state.SkipWithError("undo left the frame");
+    if (pageBitmap(form).image.pixel(0, 0) != 0xFFFFFFFFu || ringAt(form, undoneDrop))
+        state.SkipWithError("undo left the frame or the ring");
     state.SetBytesProcessed(state.iterations() * pageBitmap(form).image.sizeInBytes());
 }
 
