@@ -30,6 +30,10 @@ BenchWindow& BenchWindow::of(QSize pageSize) {
     return *window;
 }
 
+std::string BenchWindow::sizedName(const char* name, QSize size) {
+    return std::string(name) + "/" + std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
 void BenchWindow::closeAll() {
     windows().clear();
 }

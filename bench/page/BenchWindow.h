@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSize>
 #include <memory>
+#include <string>
 
 class TForm1;
 class QEvent;
@@ -17,6 +18,8 @@ public:
     static constexpr QSize bigPage{10000, 10000};
 
     static BenchWindow& of(QSize pageSize);
+    // A benchmark's name with the size it runs at: "Name/481x505".
+    static std::string sizedName(const char* name, QSize size);
     // Closes every window before the application object goes.
     static void closeAll();
 

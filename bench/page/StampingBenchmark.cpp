@@ -20,10 +20,6 @@ constexpr QPoint grip(25, 25);
 constexpr QPoint drop(200, 150);
 constexpr QPoint undoneDrop(300, 300);
 
-std::string sized(const char* name, QSize size) {
-    return std::string(name) + "/" + std::to_string(size.width()) + "x" + std::to_string(size.height());
-}
-
 const Bitmap& pageBitmap(TForm1& form) {
     return std::get<Bitmap>(form.page.picture());
 }
@@ -137,21 +133,27 @@ const bool registered = [] {
     using R = RatioReporter::Ratio;
     const QSize small = BenchWindow::smallPage, big = BenchWindow::bigPage;
     for (QSize size : {small, big})
-        benchmark::RegisterBenchmark(sized("PickUpAndDrop", size).c_str(), PickUpAndDrop, size);
+        benchmark::RegisterBenchmark(BenchWindow::sizedName("PickUpAndDrop", size).c_str(), PickUpAndDrop,
+                                     size);
     for (QSize size : {small, big})
-        benchmark::RegisterBenchmark(sized("UndoAfterStamp", size).c_str(), UndoAfterStamp, size)
+        benchmark::RegisterBenchmark(BenchWindow::sizedName("UndoAfterStamp", size).c_str(), UndoAfterStamp,
+                                     size)
             ->UseManualTime();
-    benchmark::RegisterBenchmark(sized("UndoAfterEffacer", big).c_str(), UndoAfterEffacer, big)
+    benchmark::RegisterBenchmark(BenchWindow::sizedName("UndoAfterEffacer", big).c_str(), UndoAfterEffacer,
+                                 big)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(sized("PageMemcpy", big).c_str(), PageMemcpy, big)
+    benchmark::RegisterBenchmark(BenchWindow::sizedName("PageMemcpy", big).c_str(), PageMemcpy, big)
         ->Unit(benchmark::kMillisecond);
-    RatioReporter::add(R{"pick-up and drop of benz, 10000 x 10000 / 481 x 505", sized("PickUpAndDrop", big),
-                         sized("PickUpAndDrop", small), 1.5});
-    RatioReporter::add(R{"undo after one stamp, 10000 x 10000 / 481 x 505", sized("UndoAfterStamp", big),
-                         sized("UndoAfterStamp", small), 1.5});
+    RatioReporter::add(R{"pick-up and drop of benz, 10000 x 10000 / 481 x 505",
+                         BenchWindow::sizedName("PickUpAndDrop", big),
+                         BenchWindow::sizedName("PickUpAndDrop", small), 1.5});
+    RatioReporter::add(R{"undo after one stamp, 10000 x 10000 / 481 x 505",
+                         BenchWindow::sizedName("UndoAfterStamp", big),
+                         BenchWindow::sizedName("UndoAfterStamp", small), 1.5});
     RatioReporter::add(R{"undo after Effacer, 10000 x 10000 / one memcpy of the page",
-                         sized("UndoAfterEffacer", big), sized("PageMemcpy", big), 2.0});
+                         BenchWindow::sizedName("UndoAfterEffacer", big),
+                         BenchWindow::sizedName("PageMemcpy", big), 2.0});
     return true;
 }();
 
