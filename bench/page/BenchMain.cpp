@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
         return 1;
     benchmark::AddCustomContext("qt_platform", QGuiApplication::platformName().toStdString());
 
-    RatioReporter reporter;
+    RatioReporter reporter(RatioReporter::colorWanted(argc, argv));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     BenchWindow::closeAll();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <ostream>
+#include <string_view>
+#include <unistd.h>
 
 std::vector<RatioReporter::Ratio>& RatioReporter::ratios() {
     static std::vector<Ratio> declared;
@@ -10,6 +12,18 @@ std::vector<RatioReporter::Ratio>& RatioReporter::ratios() {
 
 void RatioReporter::add(Ratio ratio) {
     ratios().push_back(std::move(ratio));
+}
+
+bool RatioReporter::colorWanted(int argc, char* argv[]) {
+    // The flag's value is the library's own; a reporter of ours has to read it again.
+    constexpr std::string_view flag = "--benchmark_color=";
+    std::string_view value = "auto";
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view argument = argv[i]; argument.starts_with(flag))
+            value = argument.substr(flag.size());
+    if (value == "auto")
+        return isatty(STDOUT_FILENO) != 0;
+    return value == "true" || value == "yes" || value == "1";
 }
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {

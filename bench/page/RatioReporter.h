@@ -19,6 +19,11 @@ public:
     // Declared by the benchmark files at start-up.
     static void add(Ratio ratio);
 
+    // Counters in columns; coloured or not as --benchmark_color says, by default on a terminal only.
+    explicit RatioReporter(bool color)
+        : ConsoleReporter(color ? OO_ColorTabular : OO_Tabular) {}
+    static bool colorWanted(int argc, char* argv[]);
+
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 
