@@ -2,6 +2,7 @@
 
 #include "app/Form1.h"
 #include "page/PageControl.h"
+#include "toolkit/ImageControl.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -61,6 +62,15 @@ BenchWindow::~BenchWindow() {
 void BenchWindow::repaint() {
     QApplication::sendPostedEvents();
     QApplication::processEvents();
+}
+
+void BenchWindow::pickUp(int fragment, QPoint grip) {
+    MouseArgs press;
+    press.button = Qt::LeftButton;
+    press.buttons = Qt::LeftButton;
+    press.x = grip.x();
+    press.y = grip.y();
+    m_form->onMouseDown(m_form->mol.at(fragment), press);
 }
 
 void BenchWindow::endDrag() {

@@ -3,6 +3,7 @@
 #include "bench/page/BenchDesktop.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QSize>
 #include <memory>
 #include <string>
@@ -33,6 +34,10 @@ public:
     // Paint events the page control received, and the pixels they covered, since the window was made.
     long long pagePaints() const { return m_pagePaints; }
     long long pagePaintedPixels() const { return m_pagePaintedPixels; }
+
+    // A left press at `grip` on the thumbnail of `fragment`, to the pick-up handler: stamp load and
+    // snapshot. The drag it begins stays open until dropped or ended.
+    void pickUp(int fragment, QPoint grip);
 
     // Ends a drag begun by a pick-up or a selection press, as Escape does.
     void endDrag();

@@ -3,13 +3,12 @@
 // pixels touched, not to the page.
 #include "app/Form1.h"
 #include "bench/page/BenchWindow.h"
+#include "bench/page/MemoryBound.h"
 #include "bench/page/RatioReporter.h"
 #include "bench/page/Timer.h"
 #include "toolkit/ImageControl.h"
 
 #include <benchmark/benchmark.h>
-#include <cstring>
-#include <memory>
 
 namespace {
 
@@ -24,19 +23,9 @@ const Bitmap& pageBitmap(TForm1& form) {
     return std::get<Bitmap>(form.page.picture());
 }
 
-// A left press on the ring's thumbnail: stamp load and snapshot. The drag it begins is left open.
-void pickUp(TForm1& form) {
-    MouseArgs press;
-    press.button = Qt::LeftButton;
-    press.buttons = Qt::LeftButton;
-    press.x = grip.x();
-    press.y = grip.y();
-    form.onMouseDown(form.mol.at(benzene), press);
-}
-
 void pickUpAndDrop(BenchWindow& window, QPoint at) {
     TForm1& form = window.form();
-    pickUp(form);
+    window.pickUp(benzene, grip);
     form.onDragDrop(form.mol.at(benzene), at);
     window.endDrag();
     window.repaint();
@@ -113,22 +102,6 @@ void UndoAfterEffacer(benchmark::State& state, QSize pageSize) {
     state.SetBytesProcessed(state.iterations() * pageBitmap(form).image.sizeInBytes());
 }
 
-// The bound a whole-page undo cannot beat: one copy of the page's pixels between two buffers already
-// in memory.
-void PageMemcpy(benchmark::State& state, QSize pageSize) {
-    const std::size_t bytes = std::size_t(pageSize.width()) * std::size_t(pageSize.height()) * sizeof(QRgb);
-    const auto from = std::make_unique<char[]>(bytes);
-    const auto to = std::make_unique<char[]>(bytes);
-    std::memset(from.get(), 0xFF, bytes);
-    std::memset(to.get(), 0, bytes);
-    for (auto _ : state) {
-        std::memcpy(to.get(), from.get(), bytes);
-        benchmark::DoNotOptimize(to.get());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));
-}
-
 const bool registered = [] {
     using R = RatioReporter::Ratio;
     const QSize small = BenchWindow::smallPage, big = BenchWindow::bigPage;
@@ -143,7 +116,8 @@ const bool registered = [] {
                                  big)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(BenchWindow::sizedName("PageMemcpy", big).c_str(), PageMemcpy, big)
+    benchmark::RegisterBenchmark(BenchWindow::sizedName("PageMemcpy", big).c_str(), MemoryBound::warmCopy,
+                                 big)
         ->Unit(benchmark::kMillisecond);
     RatioReporter::add(R{"pick-up and drop of benz, 10000 x 10000 / 481 x 505",
                          BenchWindow::sizedName("PickUpAndDrop", big),

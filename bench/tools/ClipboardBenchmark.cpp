@@ -3,15 +3,13 @@
 // selection's pixels.
 #include "app/Form1.h"
 #include "bench/page/BenchWindow.h"
+#include "bench/page/MemoryBound.h"
 #include "bench/page/RatioReporter.h"
 #include "bench/page/Timer.h"
 #include "page/PageControl.h"
-#include "toolkit/ImageControl.h"
 #include "toolkit/ShapeControl.h"
 
 #include <benchmark/benchmark.h>
-#include <cstring>
-#include <memory>
 
 namespace {
 
@@ -22,26 +20,22 @@ const QImage& pageImage(TForm1& form) {
     return std::get<Bitmap>(form.page.picture()).image;
 }
 
-void select(TForm1& form) {
-    form.rectselect->setLeftEdge(form.pic->x() + selected.x());
-    form.rectselect->setTopEdge(form.pic->y() + selected.y());
-    form.rectselect->setSignedWidth(selection.width());
-    form.rectselect->setSignedHeight(selection.height());
-}
-
-// A pick-up without a drop, so that the paste journals the tiles it changes, as after any stamp.
-void takeSnapshot(BenchWindow& window) {
-    MouseArgs press;
-    press.button = Qt::LeftButton;
-    press.buttons = Qt::LeftButton;
-    window.form().onMouseDown(window.form().mol.at(20), press);
-    window.endDrag();
+// The selection rectangle over `area` of the page; returns the place and size it had.
+QRect select(TForm1& form, const QRect& area) {
+    ShapeControl& rectangle = *form.rectselect;
+    const QRect before(rectangle.leftEdge(), rectangle.topEdge(), rectangle.signedWidth(),
+                       rectangle.signedHeight());
+    rectangle.setLeftEdge(form.pic->x() + area.x());
+    rectangle.setTopEdge(form.pic->y() + area.y());
+    rectangle.setSignedWidth(area.width());
+    rectangle.setSignedHeight(area.height());
+    return before.translated(-form.pic->pos());
 }
 
 void CopyAndPaste(benchmark::State& state) {
     BenchWindow& window = BenchWindow::of(BenchWindow::bigPage);
     TForm1& form = window.form();
-    select(form);
+    const QRect formerSelection = select(form, QRect(selected, selection));
     // A black mark in the selection must land, shifted by the selection's corner, where it is pasted.
     const QPoint mark = selected + QPoint(50, 50);
     Canvas canvas = form.page.canvas();
@@ -60,7 +54,9 @@ void CopyAndPaste(benchmark::State& state) {
     Timer timer;
     double copySeconds = 0, pasteSeconds = 0;
     for (auto _ : state) {
-        takeSnapshot(window);
+        // A pick-up first, so that the paste journals the tiles it changes, as after any stamp.
+        window.pickUp(20, {0, 0});
+        window.endDrag();
         timer.start();
         form.comcopyClick();
         const double copied = timer.seconds();
@@ -73,21 +69,9 @@ void CopyAndPaste(benchmark::State& state) {
     }
     state.counters["copy_ms"] = benchmark::Counter(copySeconds * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["paste_ms"] = benchmark::Counter(pasteSeconds * 1e3, benchmark::Counter::kAvgIterations);
-}
-
-// The bound: the selection's pixels copied once between two buffers already in memory.
-void SelectionMemcpy(benchmark::State& state) {
-    const std::size_t bytes = std::size_t(selection.width()) * std::size_t(selection.height()) * sizeof(QRgb);
-    const auto from = std::make_unique<char[]>(bytes);
-    const auto to = std::make_unique<char[]>(bytes);
-    std::memset(from.get(), 0xFF, bytes);
-    std::memset(to.get(), 0, bytes);
-    for (auto _ : state) {
-        std::memcpy(to.get(), from.get(), bytes);
-        benchmark::DoNotOptimize(to.get());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));
+    // The other benchmarks of this window repaint without the rectangle over their places.
+    select(form, formerSelection);
+    window.repaint();
 }
 
 const bool registered = [] {
@@ -96,9 +80,15 @@ const bool registered = [] {
     benchmark::RegisterBenchmark(copyAndPaste.c_str(), CopyAndPaste)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(memcpyName.c_str(), SelectionMemcpy)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(memcpyName.c_str(), MemoryBound::warmCopy, selection)
+        ->Unit(benchmark::kMillisecond);
+    const std::string freshName = BenchWindow::sizedName("SelectionMemcpyFresh", selection);
+    benchmark::RegisterBenchmark(freshName.c_str(), MemoryBound::freshCopy, selection)
+        ->Unit(benchmark::kMillisecond);
     RatioReporter::add(
         {"copy and paste of 4000 x 3000 / one memcpy of its pixels", copyAndPaste, memcpyName, 0});
+    RatioReporter::add(
+        {"copy and paste of 4000 x 3000 / that memcpy into new memory", copyAndPaste, freshName, 0});
     return true;
 }();
 
