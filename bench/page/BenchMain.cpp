@@ -28,5 +28,6 @@ int main(int argc, char* argv[]) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     BenchWindow::closeAll();
-    return 0;
+    // A benchmark that stopped on an error fails the run; a missed ratio is for the full run to judge.
+    return reporter.failed() ? 1 : 0;
 }

@@ -29,8 +29,10 @@ bool RatioReporter::colorWanted(int argc, char* argv[]) {
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        if (run.error_occurred)
+        if (run.error_occurred) {
+            m_failed = true;
             continue;
+        }
         const std::string& name = run.run_name.function_name;
         const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         // With repetitions the median stands for the benchmark; without, its one run.
@@ -61,7 +63,6 @@ void RatioReporter::Finalize() {
         const double value = numerator->second / denominator->second;
         if (ratio.atMost > 0) {
             const bool held = value <= ratio.atMost;
-            m_missed = m_missed || !held;
             std::snprintf(line, sizeof line, "  %-62s %6.2f  (target at most %.1f: %s)\n",
                           ratio.label.c_str(), value, ratio.atMost, held ? "held" : "MISSED");
         } else {

@@ -27,13 +27,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 
-    // True when a ratio with a target was measured above it.
-    bool missed() const { return m_missed; }
+    // True when a benchmark stopped on an error: what it measured was not what it had to.
+    bool failed() const { return m_failed; }
 
 private:
     std::map<std::string, double> m_seconds; // per iteration, by benchmark name
     std::map<std::string, bool> m_fromMedian;
-    bool m_missed = false;
+    bool m_failed = false;
 
     static std::vector<Ratio>& ratios();
 };
