@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the page and tool benchmarks in full on the offscreen platform and prints the ratios with their
 # targets; exits non-zero when one misses its target. Each benchmark runs five times, interleaved at
-# random with the others so that a drift of the machine's speed touches both sides of a ratio alike,
-# and the ratios compare the medians. Builds the benchmarks first, in build-bench/ unless another build
-# folder is given.
+# random with the others so that a drift of the machine's speed touches both sides of a ratio alike;
+# the table shows the medians and the fastest runs, and the ratios compare the fastest runs. Builds the
+# benchmarks first, in build-bench/ unless another build folder is given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -19,7 +19,7 @@ for binary in page_benchmarks tools_benchmarks; do
     output=$("$build/bin/$binary" --benchmark_min_time=0.2 --benchmark_repetitions=5 \
         --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
         --benchmark_color=false 2>/dev/null)
-    # The table of medians, then the ratios, gathered for the summary.
+    # The table of medians and fastest runs, then the ratios, gathered for the summary.
     sed -n '/^---/,/^Ratios:/p' <<<"$output" | grep -v -e '_mean ' -e '_stddev ' -e '_cv ' -e '^Ratios:' || true
     ratios+=$(sed -n '/^Ratios:/,$p' <<<"$output" | tail -n +2)$'\n'
 done

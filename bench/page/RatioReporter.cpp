@@ -1,5 +1,6 @@
 #include "bench/page/RatioReporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string_view>
@@ -12,6 +13,11 @@ std::vector<RatioReporter::Ratio>& RatioReporter::ratios() {
 
 void RatioReporter::add(Ratio ratio) {
     ratios().push_back(std::move(ratio));
+}
+
+benchmark::internal::Benchmark* RatioReporter::withMinimum(benchmark::internal::Benchmark* benchmark) {
+    return benchmark->ComputeStatistics(
+        "min", [](const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); });
 }
 
 bool RatioReporter::colorWanted(int argc, char* argv[]) {
@@ -35,16 +41,11 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         }
         const std::string& name = run.run_name.function_name;
         const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        // With repetitions the median stands for the benchmark; without, its one run.
-        if (run.run_type == Run::RT_Aggregate) {
-            if (run.aggregate_name == "median") {
-                m_seconds[name] = seconds;
-                m_fromMedian[name] = true;
-            }
-        } else if (!m_fromMedian[name]) {
-            const auto known = m_seconds.find(name);
-            m_seconds[name] = known == m_seconds.end() ? seconds : std::min(known->second, seconds);
-        }
+        // Each repetition's run, or only their statistics when the runs are not reported.
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min")
+            continue;
+        const auto known = m_seconds.find(name);
+        m_seconds[name] = known == m_seconds.end() ? seconds : std::min(known->second, seconds);
     }
 }
 

@@ -19,6 +19,14 @@ public:
     // Declared by the benchmark files at start-up.
     static void add(Ratio ratio);
 
+    // Registers `function(state, arguments...)` under `name` with the fastest of its repetitions as a
+    // statistic: on a busy machine noise only ever adds time, so the ratios compare the fastest runs.
+    template <class Function, class... Arguments>
+    static benchmark::internal::Benchmark* registerBenchmark(const std::string& name, Function function,
+                                                             Arguments... arguments) {
+        return withMinimum(benchmark::RegisterBenchmark(name.c_str(), function, arguments...));
+    }
+
     // Counters in columns; coloured or not as --benchmark_color says, by default on a terminal only.
     explicit RatioReporter(bool color)
         : ConsoleReporter(color ? OO_ColorTabular : OO_Tabular) {}
@@ -31,9 +39,9 @@ public:
     bool failed() const { return m_failed; }
 
 private:
-    std::map<std::string, double> m_seconds; // per iteration, by benchmark name
-    std::map<std::string, bool> m_fromMedian;
+    std::map<std::string, double> m_seconds; // per iteration, the fastest run, by benchmark name
     bool m_failed = false;
 
     static std::vector<Ratio>& ratios();
+    static benchmark::internal::Benchmark* withMinimum(benchmark::internal::Benchmark* benchmark);
 };

@@ -103,31 +103,25 @@ void UndoAfterEffacer(benchmark::State& state, QSize pageSize) {
 }
 
 const bool registered = [] {
-    using R = RatioReporter::Ratio;
     const QSize small = BenchWindow::smallPage, big = BenchWindow::bigPage;
+    const auto name = [](const char* benchmark, QSize size) {
+        return BenchWindow::sizedName(benchmark, size);
+    };
     for (QSize size : {small, big})
-        benchmark::RegisterBenchmark(BenchWindow::sizedName("PickUpAndDrop", size).c_str(), PickUpAndDrop,
-                                     size);
+        RatioReporter::registerBenchmark(name("PickUpAndDrop", size), PickUpAndDrop, size);
     for (QSize size : {small, big})
-        benchmark::RegisterBenchmark(BenchWindow::sizedName("UndoAfterStamp", size).c_str(), UndoAfterStamp,
-                                     size)
-            ->UseManualTime();
-    benchmark::RegisterBenchmark(BenchWindow::sizedName("UndoAfterEffacer", big).c_str(), UndoAfterEffacer,
-                                 big)
+        RatioReporter::registerBenchmark(name("UndoAfterStamp", size), UndoAfterStamp, size)->UseManualTime();
+    RatioReporter::registerBenchmark(name("UndoAfterEffacer", big), UndoAfterEffacer, big)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(BenchWindow::sizedName("PageMemcpy", big).c_str(), MemoryBound::warmCopy,
-                                 big)
+    RatioReporter::registerBenchmark(name("PageMemcpy", big), MemoryBound::warmCopy, big)
         ->Unit(benchmark::kMillisecond);
-    RatioReporter::add(R{"pick-up and drop of benz, 10000 x 10000 / 481 x 505",
-                         BenchWindow::sizedName("PickUpAndDrop", big),
-                         BenchWindow::sizedName("PickUpAndDrop", small), 1.5});
-    RatioReporter::add(R{"undo after one stamp, 10000 x 10000 / 481 x 505",
-                         BenchWindow::sizedName("UndoAfterStamp", big),
-                         BenchWindow::sizedName("UndoAfterStamp", small), 1.5});
-    RatioReporter::add(R{"undo after Effacer, 10000 x 10000 / one memcpy of the page",
-                         BenchWindow::sizedName("UndoAfterEffacer", big),
-                         BenchWindow::sizedName("PageMemcpy", big), 2.0});
+    RatioReporter::add({"pick-up and drop of benz, 10000 x 10000 / 481 x 505", name("PickUpAndDrop", big),
+                        name("PickUpAndDrop", small), 1.5});
+    RatioReporter::add({"undo after one stamp, 10000 x 10000 / 481 x 505", name("UndoAfterStamp", big),
+                        name("UndoAfterStamp", small), 1.5});
+    RatioReporter::add({"undo after Effacer, 10000 x 10000 / one memcpy of the page",
+                        name("UndoAfterEffacer", big), name("PageMemcpy", big), 2.0});
     return true;
 }();
 

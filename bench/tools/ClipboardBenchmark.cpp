@@ -76,19 +76,16 @@ void CopyAndPaste(benchmark::State& state) {
 
 const bool registered = [] {
     const std::string copyAndPaste = BenchWindow::sizedName("CopyAndPaste", selection);
-    const std::string memcpyName = BenchWindow::sizedName("SelectionMemcpy", selection);
-    benchmark::RegisterBenchmark(copyAndPaste.c_str(), CopyAndPaste)
+    const std::string warm = BenchWindow::sizedName("SelectionMemcpy", selection);
+    const std::string fresh = BenchWindow::sizedName("SelectionMemcpyFresh", selection);
+    RatioReporter::registerBenchmark(copyAndPaste, CopyAndPaste)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(memcpyName.c_str(), MemoryBound::warmCopy, selection)
-        ->Unit(benchmark::kMillisecond);
-    const std::string freshName = BenchWindow::sizedName("SelectionMemcpyFresh", selection);
-    benchmark::RegisterBenchmark(freshName.c_str(), MemoryBound::freshCopy, selection)
-        ->Unit(benchmark::kMillisecond);
+    RatioReporter::registerBenchmark(warm, MemoryBound::warmCopy, selection)->Unit(benchmark::kMillisecond);
+    RatioReporter::registerBenchmark(fresh, MemoryBound::freshCopy, selection)->Unit(benchmark::kMillisecond);
+    RatioReporter::add({"copy and paste of 4000 x 3000 / one memcpy of its pixels", copyAndPaste, warm, 0});
     RatioReporter::add(
-        {"copy and paste of 4000 x 3000 / one memcpy of its pixels", copyAndPaste, memcpyName, 0});
-    RatioReporter::add(
-        {"copy and paste of 4000 x 3000 / that memcpy into new memory", copyAndPaste, freshName, 0});
+        {"copy and paste of 4000 x 3000 / that memcpy into new memory", copyAndPaste, fresh, 0});
     return true;
 }();
 

@@ -50,7 +50,7 @@ void ErasingMove(benchmark::State& state, QSize pageSize) {
 const bool registered = [] {
     const QSize small = BenchWindow::smallPage, big = BenchWindow::bigPage;
     for (QSize size : {small, big})
-        benchmark::RegisterBenchmark(BenchWindow::sizedName("ErasingMove", size).c_str(), ErasingMove, size);
+        RatioReporter::registerBenchmark(BenchWindow::sizedName("ErasingMove", size), ErasingMove, size);
     RatioReporter::add({"erasing move, 10000 x 10000 / 481 x 505", BenchWindow::sizedName("ErasingMove", big),
                         BenchWindow::sizedName("ErasingMove", small), 1.5});
     return true;
