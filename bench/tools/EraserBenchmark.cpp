@@ -8,6 +8,7 @@
 #include "toolkit/ShapeControl.h"
 
 #include <QToolButton>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
