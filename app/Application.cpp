@@ -8,12 +8,13 @@
 #include <QLocale>
 #include <QTranslator>
 
-void setUpApplication(QApplication& application)
-{
+void setUpApplication(QApplication& application) {
     application.setApplicationName(QStringLiteral("valdrine"));
     application.setApplicationDisplayName(
         QString::fromUtf8(Messages::applicationTitle.data(), qsizetype(Messages::applicationTitle.size())));
     application.setApplicationVersion(QStringLiteral("1.0.0.0"));
+    // Lets the desktop match the window with its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.valdrine.Valdrine"));
 
     // Every text the user sees is French, Qt's own buttons and dialogs included, whatever the locale.
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
@@ -23,7 +24,10 @@ void setUpApplication(QApplication& application)
         QApplication::installTranslator(translator);
 
     // Metric-alike installed faces for the fonts of the layout.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
-    QFont::insertSubstitutions(QStringLiteral("Times"), {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    QFont::insertSubstitutions(QStringLiteral("Times"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
 }

@@ -7,5 +7,6 @@
 // box. It is thrown where the fault is found and caught only by the event binding that ran the handler.
 class Failure : public std::runtime_error {
 public:
-    explicit Failure(const std::string& text) : std::runtime_error(text) {}
+    explicit Failure(const std::string& text)
+        : std::runtime_error(text) {}
 };

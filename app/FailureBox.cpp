@@ -5,16 +5,15 @@
 #include "toolkit/Desktop.h"
 #include "toolkit/MessageBoxFlags.h"
 
-QString failureBoxText(const QString& failure)
-{
+QString failureBoxText(const QString& failure) {
     if (!failure.isEmpty() && failure.back() > u'.')
         return failure + u'.';
     return failure;
 }
 
-void TForm1::showFailure(const std::string& failure)
-{
-    desktop.messageBox(failureBoxText(QString::fromStdString(failure)),
-                       QString::fromUtf8(Messages::applicationTitle.data(), qsizetype(Messages::applicationTitle.size())),
-                       MessageBoxFlags::ok | MessageBoxFlags::iconStop);
+void TForm1::showFailure(const std::string& failure) {
+    desktop.messageBox(
+        failureBoxText(QString::fromStdString(failure)),
+        QString::fromUtf8(Messages::applicationTitle.data(), qsizetype(Messages::applicationTitle.size())),
+        MessageBoxFlags::ok | MessageBoxFlags::iconStop);
 }

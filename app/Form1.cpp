@@ -24,25 +24,23 @@
 
 namespace {
 
-QString text(const char* utf8)
-{
+QString text(const char* utf8) {
     return utf8 ? QString::fromUtf8(utf8) : QString();
 }
 
-QFont pixelFont(const char* family, int pixels)
-{
+QFont pixelFont(const char* family, int pixels) {
     QFont font(QString::fromLatin1(family));
     font.setPixelSize(pixels);
     return font;
 }
 
 // A tool-button glyph: the colour of its bottom-left pixel is see-through.
-QIcon glyph(const QString& resource)
-{
+QIcon glyph(const QString& resource) {
     const QImage image = readEmbeddedBitmap(resource);
     QPixmap pixmap = QPixmap::fromImage(image);
     if (!image.isNull())
-        pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor)));
+        pixmap.setMask(QBitmap::fromImage(
+            image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor)));
     return QIcon(pixmap);
 }
 
@@ -50,8 +48,7 @@ QIcon glyph(const QString& resource)
 class SelectAllOnFocus : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusIn)
             QTimer::singleShot(0, watched, [edit = static_cast<QLineEdit*>(watched)] { edit->selectAll(); });
         return false;
@@ -64,9 +61,9 @@ TForm1::TForm1(Desktop& desktop_)
     : page(QSize(481, 505))
     , desktop(desktop_)
     , binding([this](const std::string& failure) { showFailure(failure); }, this)
-    , drag(binding, this)
-{
-    setWindowTitle(QString::fromUtf8(Messages::applicationTitle.data(), qsizetype(Messages::applicationTitle.size())));
+    , drag(binding, this) {
+    setWindowTitle(
+        QString::fromUtf8(Messages::applicationTitle.data(), qsizetype(Messages::applicationTitle.size())));
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON.ico")));
     setFont(pixelFont("MS Sans Serif", 11));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -94,8 +91,7 @@ TForm1::TForm1(Desktop& desktop_)
 
 TForm1::~TForm1() = default;
 
-void TForm1::createControls()
-{
+void TForm1::createControls() {
     for (const ControlRow& row : Layout::window()) {
         const QRect geometry(row.left, row.top, row.width, row.height);
         QWidget* control = nullptr;
@@ -145,7 +141,9 @@ void TForm1::createControls()
     gommecursor = client->findChild<ShapeControl*>(QStringLiteral("gommecursor"));
     pic2 = client->findChild<ImageControl*>(QStringLiteral("pic2"));
     Image1 = client->findChild<ImageControl*>(QStringLiteral("Image1"));
-    const auto button = [this](const char* name) { return client->findChild<QPushButton*>(QString::fromLatin1(name)); };
+    const auto button = [this](const char* name) {
+        return client->findChild<QPushButton*>(QString::fromLatin1(name));
+    };
     comcopy = button("comcopy");
     comannul = button("comannul");
     comsave = button("comsave");
@@ -168,15 +166,17 @@ void TForm1::createControls()
     createPanelControls();
 
     // Window controls lie above the image and shape controls of the same parent.
-    for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(comcopy), static_cast<QWidget*>(comannul),
-                       static_cast<QWidget*>(comsave), static_cast<QWidget*>(comopen), static_cast<QWidget*>(comcls),
-                       static_cast<QWidget*>(comquit), static_cast<QWidget*>(compast), static_cast<QWidget*>(comabout)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(comcopy), static_cast<QWidget*>(comannul),
+          static_cast<QWidget*>(comsave), static_cast<QWidget*>(comopen), static_cast<QWidget*>(comcls),
+          static_cast<QWidget*>(comquit), static_cast<QWidget*>(compast), static_cast<QWidget*>(comabout)})
         w->raise();
     QWidget::setTabOrder(sup, comcopy);
     QWidget* previous = comcopy;
-    for (QWidget* next : {static_cast<QWidget*>(comannul), static_cast<QWidget*>(comsave), static_cast<QWidget*>(comopen),
-                          static_cast<QWidget*>(comcls), static_cast<QWidget*>(comquit), static_cast<QWidget*>(compast),
-                          static_cast<QWidget*>(comabout)}) {
+    for (QWidget* next :
+         {static_cast<QWidget*>(comannul), static_cast<QWidget*>(comsave), static_cast<QWidget*>(comopen),
+          static_cast<QWidget*>(comcls), static_cast<QWidget*>(comquit), static_cast<QWidget*>(compast),
+          static_cast<QWidget*>(comabout)}) {
         QWidget::setTabOrder(previous, next);
         previous = next;
     }
@@ -184,8 +184,7 @@ void TForm1::createControls()
     pic->installEventFilter(this);
 }
 
-void TForm1::createPanelControls()
-{
+void TForm1::createPanelControls() {
     m_toolGroup = new ToolButtonGroup(this);
     for (const ControlRow& row : Layout::panel()) {
         QWidget* control = nullptr;
@@ -219,7 +218,8 @@ void TForm1::createPanelControls()
             auto* button = new QToolButton(Panel1);
             button->setGeometry(row.left, row.top, row.width, row.height);
             const bool eraser = std::string_view(row.name) == "comgomme";
-            button->setIcon(glyph(eraser ? QStringLiteral(":/glyphs/GOMME.bmp") : QStringLiteral(":/glyphs/FE.bmp")));
+            button->setIcon(
+                glyph(eraser ? QStringLiteral(":/glyphs/GOMME.bmp") : QStringLiteral(":/glyphs/FE.bmp")));
             button->setIconSize(eraser ? QSize(22, 20) : QSize(22, 17));
             button->setAutoRaise(false);
             button->setFocusPolicy(Qt::NoFocus);
@@ -246,8 +246,7 @@ void TForm1::createPanelControls()
     sup->raise();
 }
 
-void TForm1::createMenu()
-{
+void TForm1::createMenu() {
     popmenu = new QMenu(this);
     popmenu->setObjectName(QStringLiteral("popmenu"));
     const auto item = [this](const char* name, const char* caption) {
@@ -264,8 +263,7 @@ void TForm1::createMenu()
     mnuquit = item("mnuquit", "Quitter");
 }
 
-void TForm1::bindEvents()
-{
+void TForm1::bindEvents() {
     binding.bind(comcopy, [this] { comcopyClick(); });
     binding.bind(compast, [this] { compastClick(); });
     binding.bind(mnucopier, [this] { mnucopierClick(); });
@@ -278,6 +276,10 @@ void TForm1::bindEvents()
     binding.bind(mnuannuler, [this] { mnuannulerClick(); });
     binding.bind(mnucls, [this] { mnuclsClick(); });
     binding.bind(mnuquit, [this] { mnuquitClick(); });
+    binding.bind(comopen, [this] { comopenClick(); });
+    binding.bind(comsave, [this] { comsaveClick(); });
+    binding.bind(mnuouvrir, [this] { mnuouvrirClick(); });
+    binding.bind(mnusauver, [this] { mnusauverClick(); });
     binding.bind(comgomme, [this] { comgommeClick(); });
     binding.bind(SpeedButton1, [this] { SpeedButton1Click(); });
     connect(Image1, &ImageControl::clicked, this, [this] { binding.run([this] { robclick(); }); });
@@ -294,15 +296,13 @@ void TForm1::bindEvents()
     drag.addOverlay(gommecursor);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pic && event->type() == QEvent::Resize)
         updateScrollRange();
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::updateScrollRange()
-{
+void TForm1::updateScrollRange() {
     // The scroll range is the largest right and bottom edges of the visible controls.
     QRect extent;
     for (QObject* child : client->children())

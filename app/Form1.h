@@ -6,12 +6,12 @@
 #include "toolkit/EventBinding.h"
 
 #include <QWidget>
-
 #include <map>
 
 class Desktop;
 class ImageControl;
 class PageControl;
+class PictureDialog;
 class QAction;
 class QFrame;
 class QLabel;
@@ -101,6 +101,14 @@ public:
     void mnucopierClick();
     void compastClick();
     void mnucollerClick();
+
+    // Picture files (files/)
+    PictureDialog* openpic = nullptr; // the open-picture dialog, made at its first use
+    PictureDialog* savepic = nullptr; // the save-picture dialog, made at its first use
+    void comopenClick();
+    void comsaveClick();
+    void mnuouvrirClick();
+    void mnusauverClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

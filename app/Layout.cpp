@@ -56,12 +56,10 @@ constexpr ControlRow panelRows[] = {
 
 } // namespace
 
-std::span<const ControlRow> Layout::window()
-{
+std::span<const ControlRow> Layout::window() {
     return windowRows;
 }
 
-std::span<const ControlRow> Layout::panel()
-{
+std::span<const ControlRow> Layout::panel() {
     return panelRows;
 }

@@ -1,5 +1,4 @@
 #include "app/Form1.h"
-
 #include "app/Maker.h"
 #include "app/Messages.h"
 #include "toolkit/Desktop.h"
@@ -7,8 +6,7 @@
 
 namespace {
 
-QString text(std::string_view utf8)
-{
+QString text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
@@ -17,38 +15,34 @@ constexpr qsizetype addressCapacity = 255;
 
 } // namespace
 
-void TForm1::comquitClick()
-{
+void TForm1::comquitClick() {
     const int answer = desktop.messageBox(text(Messages::quitQuestion), text(Messages::quitCaption),
                                           MessageBoxFlags::okCancel | MessageBoxFlags::iconQuestion);
     if (answer == MessageBoxFlags::answerOk)
         close();
 }
 
-void TForm1::mnuquitClick()
-{
+void TForm1::mnuquitClick() {
     comquitClick();
 }
 
-void TForm1::comaboutClick()
-{
+void TForm1::comaboutClick() {
     desktop.messageBox(QString::fromUtf8(Maker::abouttext), text(Messages::aboutCaption),
                        MessageBoxFlags::ok | MessageBoxFlags::iconInformation);
 }
 
-void TForm1::robclick()
-{
+void TForm1::robclick() {
     openlink(QString::fromUtf8(Maker::webaddress));
 }
 
-bool TForm1::openlink(const QString& address)
-{
+bool TForm1::openlink(const QString& address) {
     // Only A to Z are lowered for the test; the address keeps its own letters.
     QString lowered = address;
     for (QChar& c : lowered)
         if (c >= u'A' && c <= u'Z')
             c = QChar(c.unicode() + 32);
-    const QString full = lowered.contains(QStringLiteral("http://")) ? address : QStringLiteral("http://") + address;
+    const QString full =
+        lowered.contains(QStringLiteral("http://")) ? address : QStringLiteral("http://") + address;
     // An address that does not fit is refused rather than cut.
     if (full.toUtf8().size() > addressCapacity)
         return false;

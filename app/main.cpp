@@ -7,8 +7,7 @@
 #include <QLineEdit>
 #include <QScreen>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     setUpApplication(application);
     QtDesktop desktop;

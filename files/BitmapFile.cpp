@@ -7,8 +7,7 @@
 
 #include <QFile>
 
-Bitmap readBitmap(std::span<const std::uint8_t> file)
-{
+Bitmap readBitmap(std::span<const std::uint8_t> file) {
     const formats::BmpHeader header = formats::BmpReader::readHeader(file);
     if (header.width() == 0 || header.height() == 0)
         return Bitmap{QImage(0, 0, QImage::Format_RGB32), header.dib.format};
@@ -22,18 +21,17 @@ Bitmap readBitmap(std::span<const std::uint8_t> file)
     return Bitmap{std::move(image), header.dib.format};
 }
 
-std::vector<std::uint8_t> bitmapBytes(const Bitmap& bitmap)
-{
+std::vector<std::uint8_t> bitmapBytes(const Bitmap& bitmap) {
     const QImage& image = bitmap.image;
-    return formats::BmpWriter::write({reinterpret_cast<const std::uint32_t*>(image.constBits()), image.width(),
-                                      image.height(), std::ptrdiff_t(image.bytesPerLine())},
+    return formats::BmpWriter::write({reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                                      image.width(), image.height(), std::ptrdiff_t(image.bytesPerLine())},
                                      bitmap.format);
 }
 
-QImage readEmbeddedBitmap(const QString& resource)
-{
+QImage readEmbeddedBitmap(const QString& resource) {
     QFile file(resource);
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
-    return readBitmap({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())}).image;
+    return readBitmap({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())})
+        .image;
 }

@@ -3,7 +3,6 @@
 #include "page/Picture.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <span>
 #include <vector>

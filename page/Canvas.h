@@ -34,6 +34,7 @@ public:
 
 private:
     friend class Page;
-    explicit Canvas(Page& page) : m_page(page) {}
+    explicit Canvas(Page& page)
+        : m_page(page) {}
     Page& m_page;
 };

@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPoint>
 #include <QSize>
-
 #include <span>
 
 // One fragment of the palette: its number (the thumbnail's Tag, the thumbnail being "mol" + number),

@@ -9,13 +9,11 @@
 
 namespace {
 
-bool isRunLength(const formats::BmpFormat& format)
-{
+bool isRunLength(const formats::BmpFormat& format) {
     return format.compression == formats::BmpFormat::rle8 || format.compression == formats::BmpFormat::rle4;
 }
 
-QSize pictureSize(const Picture& picture)
-{
+QSize pictureSize(const Picture& picture) {
     return std::visit(
         [](const auto& p) -> QSize {
             if constexpr (std::is_same_v<std::decay_t<decltype(p)>, std::monostate>)
@@ -30,16 +28,15 @@ QSize pictureSize(const Picture& picture)
 
 } // namespace
 
-Page::Page(QSize controlSize) : m_controlSize(controlSize) {}
+Page::Page(QSize controlSize)
+    : m_controlSize(controlSize) {}
 
-Canvas Page::canvas()
-{
+Canvas Page::canvas() {
     drawable();
     return Canvas(*this);
 }
 
-Bitmap& Page::drawable()
-{
+Bitmap& Page::drawable() {
     if (std::holds_alternative<std::monostate>(m_picture)) {
         QImage white(m_controlSize, QImage::Format_RGB32);
         white.fill(Qt::white);
@@ -51,8 +48,7 @@ Bitmap& Page::drawable()
     return std::get<Bitmap>(m_picture);
 }
 
-Bitmap& Page::bitmap()
-{
+Bitmap& Page::bitmap() {
     if (std::holds_alternative<std::monostate>(m_picture))
         m_picture = Bitmap{QImage(0, 0, QImage::Format_RGB32), {}};
     else if (!holdsBitmap())
@@ -60,8 +56,7 @@ Bitmap& Page::bitmap()
     return std::get<Bitmap>(m_picture);
 }
 
-void Page::replace(Picture picture)
-{
+void Page::replace(Picture picture) {
     if (m_snapshot && holdsBitmap())
         m_snapshot->keepReplaced(std::move(std::get<Bitmap>(m_picture)));
     m_picture = std::move(picture);
@@ -69,8 +64,7 @@ void Page::replace(Picture picture)
     pictureReplaced();
 }
 
-void Page::restore(PageSnapshot& snapshot)
-{
+void Page::restore(PageSnapshot& snapshot) {
     if (!snapshot.holdsPage())
         return;
     Bitmap& page = bitmap();
@@ -83,8 +77,7 @@ void Page::restore(PageSnapshot& snapshot)
         m_changed(changed);
 }
 
-void Page::pictureReplaced()
-{
+void Page::pictureReplaced() {
     const QSize size = pictureSize(m_picture);
     const QRect before(QPoint(0, 0), m_controlSize);
     if (size.width() > 0 && size.height() > 0)
@@ -93,8 +86,7 @@ void Page::pictureReplaced()
         m_changed(before.united(QRect(QPoint(0, 0), m_controlSize)));
 }
 
-QRect Page::beginChange(const QRect& area)
-{
+QRect Page::beginChange(const QRect& area) {
     Bitmap& page = std::get<Bitmap>(m_picture);
     const QRect changed = area.intersected(page.image.rect());
     if (changed.isEmpty())
@@ -106,13 +98,14 @@ QRect Page::beginChange(const QRect& area)
         formats::BmpFormat drawn;
         drawn.xPelsPerMeter = page.format.xPelsPerMeter;
         drawn.yPelsPerMeter = page.format.yPelsPerMeter;
+        if (m_snapshot)
+            m_snapshot->saveFormatBefore(std::move(page.format));
         page.format = std::move(drawn);
     }
     return changed;
 }
 
-void Page::endChange(const QRect& changed)
-{
+void Page::endChange(const QRect& changed) {
     if (changed.isEmpty())
         return;
     Bitmap& page = std::get<Bitmap>(m_picture);
@@ -122,8 +115,7 @@ void Page::endChange(const QRect& changed)
         m_changed(changed);
 }
 
-void Page::paint(QPainter& painter, const QRect& area) const
-{
+void Page::paint(QPainter& painter, const QRect& area) const {
     std::visit(
         [&](const auto& p) {
             if constexpr (std::is_same_v<std::decay_t<decltype(p)>, Bitmap>)

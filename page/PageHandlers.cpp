@@ -1,23 +1,19 @@
 #include "app/Form1.h"
-
 #include "page/Fragments.h"
 #include "page/PageControl.h"
 #include "toolkit/ImageControl.h"
 
 #include <QDir>
 
-void TForm1::comclsClick()
-{
+void TForm1::comclsClick() {
     page.canvas().rectangle(0, 0, pic->width(), pic->height());
 }
 
-void TForm1::mnuclsClick()
-{
+void TForm1::mnuclsClick() {
     comclsClick();
 }
 
-void TForm1::onMouseDown(ImageControl* sender, const MouseArgs& args)
-{
+void TForm1::onMouseDown(ImageControl* sender, const MouseArgs& args) {
     if (args.button != Qt::LeftButton)
         return;
     QDir::setCurrent(state.startdir); // whether it succeeds does not matter
@@ -32,14 +28,12 @@ void TForm1::onMouseDown(ImageControl* sender, const MouseArgs& args)
     state.undobmp.take(page.bitmap());
 }
 
-bool TForm1::onDragOver(QWidget*, QPoint)
-{
+bool TForm1::onDragOver(QWidget*, QPoint) {
     pic->setCursor(Qt::CrossCursor);
     return true;
 }
 
-void TForm1::onDragDrop(QWidget*, QPoint at)
-{
+void TForm1::onDragDrop(QWidget*, QPoint at) {
     if (state.selmove == 1) {
         selectionDrop(at);
         return;
@@ -51,12 +45,10 @@ void TForm1::onDragDrop(QWidget*, QPoint at)
     state.stampbmp.reset();
 }
 
-void TForm1::comannulClick()
-{
+void TForm1::comannulClick() {
     page.restore(state.undobmp);
 }
 
-void TForm1::mnuannulerClick()
-{
+void TForm1::mnuannulerClick() {
     comannulClick();
 }

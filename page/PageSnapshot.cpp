@@ -2,45 +2,42 @@
 
 #include <cstring>
 
-void PageSnapshot::clear()
-{
+void PageSnapshot::clear() {
     m_holdsPage = false;
     m_size = {};
-    m_format = {};
     m_tilesAcross = 0;
     m_saved.clear();
     forgetChanges();
 }
 
-void PageSnapshot::take(const Bitmap& page)
-{
+void PageSnapshot::take(const Bitmap& page) {
     m_holdsPage = true;
     m_size = page.image.size();
-    m_format = page.format;
     m_tilesAcross = (m_size.width() + tileSize - 1) / tileSize;
     const int tilesDown = (m_size.height() + tileSize - 1) / tileSize;
     m_saved.assign(std::size_t(m_tilesAcross) * std::size_t(tilesDown), false);
     forgetChanges();
 }
 
-void PageSnapshot::forgetChanges()
-{
+void PageSnapshot::forgetChanges() {
     std::fill(m_saved.begin(), m_saved.end(), false);
     m_tiles.clear();
+    m_formatBefore.reset();
     m_replaced = false;
     m_replacedBitmap = {};
+    m_wholePage = {};
 }
 
-QRect PageSnapshot::tileRect(int index) const
-{
-    const QRect tile((index % m_tilesAcross) * tileSize, (index / m_tilesAcross) * tileSize, tileSize, tileSize);
+QRect PageSnapshot::tileRect(int index) const {
+    const QRect tile((index % m_tilesAcross) * tileSize, (index / m_tilesAcross) * tileSize, tileSize,
+                     tileSize);
     return tile.intersected(QRect(QPoint(0, 0), m_size));
 }
 
-void PageSnapshot::saveBefore(const QImage& page, const QRect& area)
-{
-    // After a replacement the whole old picture is kept; what is drawn on the new one is not ours.
-    if (!m_holdsPage || m_replaced)
+void PageSnapshot::saveBefore(const QImage& page, const QRect& area) {
+    // After a replacement the whole old picture is kept, and after a drawing over the whole page its
+    // pixels: what is drawn since is not ours.
+    if (!m_holdsPage || m_replaced || !m_wholePage.isNull())
         return;
     const QRect inside = area.intersected(QRect(QPoint(0, 0), m_size));
     if (inside.isEmpty())
@@ -48,7 +45,7 @@ void PageSnapshot::saveBefore(const QImage& page, const QRect& area)
     // A drawing over the whole page ("Effacer") keeps one copy of it rather than all its tiles: one
     // block to copy, and undo a move. The tiles saved before are put back over that copy.
     if (inside.size() == m_size && page.size() == m_size) {
-        keepReplaced(Bitmap{page.copy(), {}});
+        m_wholePage = page.copy();
         return;
     }
     for (int ty = inside.top() / tileSize; ty <= inside.bottom() / tileSize; ++ty) {
@@ -68,31 +65,40 @@ void PageSnapshot::saveBefore(const QImage& page, const QRect& area)
     }
 }
 
-void PageSnapshot::keepReplaced(Bitmap&& old)
-{
+void PageSnapshot::saveFormatBefore(formats::BmpFormat&& old) {
+    if (m_holdsPage && !m_replaced && !m_formatBefore)
+        m_formatBefore = std::move(old);
+}
+
+void PageSnapshot::keepReplaced(Bitmap&& old) {
     if (!m_holdsPage || m_replaced)
         return;
     m_replaced = true;
     m_replacedBitmap = std::move(old);
+    // Its pixels are kept already, as they were before the drawing over the whole page.
+    if (!m_wholePage.isNull())
+        m_replacedBitmap.image = {};
 }
 
-QRect PageSnapshot::restoreInto(Bitmap& page)
-{
+QRect PageSnapshot::restoreInto(Bitmap& page) {
     if (!m_holdsPage)
         return {};
-    QRect changed;
-    if (m_replaced) {
+    const bool whole = m_replaced || !m_wholePage.isNull();
+    if (m_replaced)
         page = std::move(m_replacedBitmap);
-        changed = page.image.rect();
-    }
+    if (!m_wholePage.isNull())
+        page.image = std::move(m_wholePage);
+    QRect changed = whole ? page.image.rect() : QRect();
     for (const SavedTile& saved : m_tiles) {
         const QRect tile = tileRect(saved.index);
         changed |= tile;
         for (int y = 0; y < tile.height(); ++y)
             std::memcpy(reinterpret_cast<QRgb*>(page.image.scanLine(tile.top() + y)) + tile.left(),
-                        &saved.pixels[std::size_t(y * tile.width())], std::size_t(tile.width()) * sizeof(QRgb));
+                        &saved.pixels[std::size_t(y * tile.width())],
+                        std::size_t(tile.width()) * sizeof(QRgb));
     }
-    page.format = m_format;
+    if (m_formatBefore)
+        page.format = std::move(*m_formatBefore);
     forgetChanges();
     return changed;
 }

@@ -3,8 +3,8 @@
 #include "page/Picture.h"
 
 #include <QRect>
-
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The undo snapshot: the page as it was when the snapshot was taken, kept as a journal rather than a
@@ -28,6 +28,10 @@ public:
     // `page` (the one taken, possibly drawn on since) is about to change inside `area`.
     void saveBefore(const QImage& page, const QRect& area);
 
+    // The page's stored format is about to change in place (a run-length page drawn on): `old` is kept,
+    // by move, so that the compressed bytes are never copied.
+    void saveFormatBefore(formats::BmpFormat&& old);
+
     // The page bitmap taken is about to be replaced as a whole by another picture.
     void keepReplaced(Bitmap&& old);
 
@@ -43,12 +47,13 @@ private:
     };
     bool m_holdsPage = false;
     QSize m_size;
-    formats::BmpFormat m_format;
+    std::optional<formats::BmpFormat> m_formatBefore;
     int m_tilesAcross = 0;
     std::vector<bool> m_saved;
     std::vector<SavedTile> m_tiles;
     bool m_replaced = false;
     Bitmap m_replacedBitmap;
+    QImage m_wholePage; // the pixels before a drawing over the whole page
 
     QRect tileRect(int index) const;
     void forgetChanges();

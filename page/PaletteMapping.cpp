@@ -2,8 +2,7 @@
 
 namespace {
 
-QRgb nearest(QRgb pixel, const std::vector<std::uint32_t>& table)
-{
+QRgb nearest(QRgb pixel, const std::vector<std::uint32_t>& table) {
     std::uint32_t best = table.front();
     int bestDistance = INT32_MAX;
     for (std::uint32_t entry : table) {
@@ -21,8 +20,7 @@ QRgb nearest(QRgb pixel, const std::vector<std::uint32_t>& table)
 
 } // namespace
 
-void mapToColorTable(QImage& image, const QRect& area, const std::vector<std::uint32_t>& table)
-{
+void mapToColorTable(QImage& image, const QRect& area, const std::vector<std::uint32_t>& table) {
     // Drawings are mostly of a colour or two, so remembering the last mapping avoids most searches.
     QRgb lastIn = 0, lastOut = 0;
     bool known = false;

@@ -3,7 +3,6 @@
 #include "files/formats/BmpFormat.h"
 
 #include <QImage>
-
 #include <cstdint>
 #include <variant>
 #include <vector>

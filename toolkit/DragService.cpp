@@ -6,20 +6,18 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
-
 #include <cstdlib>
 
-DragService::DragService(EventBinding& binding, QWidget* window) : QObject(window), m_binding(binding), m_window(window)
-{
-}
+DragService::DragService(EventBinding& binding, QWidget* window)
+    : QObject(window)
+    , m_binding(binding)
+    , m_window(window) {}
 
-void DragService::addTarget(QWidget* target, OverHandler over, DropHandler drop)
-{
+void DragService::addTarget(QWidget* target, OverHandler over, DropHandler drop) {
     m_targets[target] = {std::move(over), std::move(drop)};
 }
 
-void DragService::begin(QWidget* source, QPoint pressAt, int threshold, std::function<void()> ended)
-{
+void DragService::begin(QWidget* source, QPoint pressAt, int threshold, std::function<void()> ended) {
     if (m_source)
         end();
     m_source = source;
@@ -30,8 +28,7 @@ void DragService::begin(QWidget* source, QPoint pressAt, int threshold, std::fun
     qApp->installEventFilter(this);
 }
 
-QWidget* DragService::topmostAt(QWidget* parent, QPoint local) const
-{
+QWidget* DragService::topmostAt(QWidget* parent, QPoint local) const {
     const QObjectList& children = parent->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* child = qobject_cast<QWidget*>(*it);
@@ -44,8 +41,7 @@ QWidget* DragService::topmostAt(QWidget* parent, QPoint local) const
     return nullptr;
 }
 
-QWidget* DragService::targetAt(QPoint global) const
-{
+QWidget* DragService::targetAt(QPoint global) const {
     QWidget* top = QApplication::widgetAt(global);
     if (!top || top->window() != m_window)
         return nullptr;
@@ -61,8 +57,7 @@ QWidget* DragService::targetAt(QPoint global) const
     return nullptr;
 }
 
-bool DragService::accepts(QWidget* target, QPoint global)
-{
+bool DragService::accepts(QWidget* target, QPoint global) {
     if (!target)
         return false;
     bool accepted = false;
@@ -70,8 +65,7 @@ bool DragService::accepts(QWidget* target, QPoint global)
     return accepted;
 }
 
-void DragService::move(QPoint global)
-{
+void DragService::move(QPoint global) {
     if (!m_active) {
         const QPoint distance = global - m_pressAt;
         if (std::abs(distance.x()) < m_threshold && std::abs(distance.y()) < m_threshold)
@@ -83,8 +77,7 @@ void DragService::move(QPoint global)
     QApplication::changeOverrideCursor(accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
 }
 
-void DragService::release(QPoint global)
-{
+void DragService::release(QPoint global) {
     QWidget* source = m_source;
     QWidget* target = m_active ? targetAt(global) : nullptr;
     const bool drop = target && accepts(target, global);
@@ -97,8 +90,7 @@ void DragService::release(QPoint global)
     end([&] { handler(source, at); });
 }
 
-void DragService::end(const std::function<void()>& drop)
-{
+void DragService::end(const std::function<void()>& drop) {
     qApp->removeEventFilter(this);
     if (m_active)
         QApplication::restoreOverrideCursor();
@@ -112,8 +104,7 @@ void DragService::end(const std::function<void()>& drop)
         m_binding.run(ended);
 }
 
-bool DragService::eventFilter(QObject* watched, QEvent* event)
-{
+bool DragService::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool ours = widget && widget->window() == m_window;
     switch (event->type()) {

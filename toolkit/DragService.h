@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPoint>
-
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>

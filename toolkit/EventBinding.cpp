@@ -7,20 +7,19 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-EventBinding::EventBinding(FailureReporter report, QObject* parent) : QObject(parent), m_report(std::move(report)) {}
+EventBinding::EventBinding(FailureReporter report, QObject* parent)
+    : QObject(parent)
+    , m_report(std::move(report)) {}
 
-void EventBinding::bind(QAbstractButton* button, std::function<void()> handler)
-{
+void EventBinding::bind(QAbstractButton* button, std::function<void()> handler) {
     connect(button, &QAbstractButton::clicked, this, [this, handler = std::move(handler)] { run(handler); });
 }
 
-void EventBinding::bind(QAction* action, std::function<void()> handler)
-{
+void EventBinding::bind(QAction* action, std::function<void()> handler) {
     connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] { run(handler); });
 }
 
-void EventBinding::bind(QWidget* control, MouseEvent event, std::function<void(const MouseArgs&)> handler)
-{
+void EventBinding::bind(QWidget* control, MouseEvent event, std::function<void(const MouseArgs&)> handler) {
     MouseHandlers& handlers = m_mouse[control];
     if (!handlers.press && !handlers.move && !handlers.release) {
         control->installEventFilter(this);
@@ -39,8 +38,7 @@ void EventBinding::bind(QWidget* control, MouseEvent event, std::function<void(c
     }
 }
 
-void EventBinding::run(const std::function<void()>& handler)
-{
+void EventBinding::run(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const Failure& failure) {
@@ -51,8 +49,7 @@ void EventBinding::run(const std::function<void()>& handler)
     }
 }
 
-bool EventBinding::eventFilter(QObject* watched, QEvent* event)
-{
+bool EventBinding::eventFilter(QObject* watched, QEvent* event) {
     const auto found = m_mouse.find(watched);
     if (found == m_mouse.end())
         return false;

@@ -4,28 +4,25 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {}
+ImageControl::ImageControl(QWidget* parent)
+    : QWidget(parent) {}
 
-void ImageControl::setAutoSize(bool on)
-{
+void ImageControl::setAutoSize(bool on) {
     m_autoSize = on;
     pictureChanged();
 }
 
-void ImageControl::setTransparent(bool on)
-{
+void ImageControl::setTransparent(bool on) {
     m_transparent = on;
     pictureChanged();
 }
 
-void ImageControl::setPicture(const QImage& picture)
-{
+void ImageControl::setPicture(const QImage& picture) {
     m_picture = picture;
     pictureChanged();
 }
 
-void ImageControl::pictureChanged()
-{
+void ImageControl::pictureChanged() {
     m_shown = QPixmap::fromImage(m_picture);
     if (m_transparent && !m_picture.isNull()) {
         const QRgb seeThrough = m_picture.pixel(0, m_picture.height() - 1);
@@ -36,22 +33,20 @@ void ImageControl::pictureChanged()
     update();
 }
 
-void ImageControl::paintEvent(QPaintEvent*)
-{
+void ImageControl::paintEvent(QPaintEvent*) {
     if (m_shown.isNull())
         return;
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_shown);
 }
 
-void ImageControl::mousePressEvent(QMouseEvent* event)
-{
+void ImageControl::mousePressEvent(QMouseEvent* event) {
     m_pressed = event->button() == Qt::LeftButton;
 }
 
-void ImageControl::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click =
+        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     if (click)
         emit clicked();

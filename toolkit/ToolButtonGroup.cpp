@@ -2,8 +2,7 @@
 
 #include <QToolButton>
 
-void ToolButtonGroup::add(QToolButton* button)
-{
+void ToolButtonGroup::add(QToolButton* button) {
     button->setCheckable(true);
     m_buttons.push_back(button);
     // toggled comes before clicked, so the group is settled when a click handler reads it.

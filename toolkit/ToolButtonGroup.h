@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <vector>
 
 class QToolButton;
@@ -11,7 +10,8 @@ class QToolButton;
 // changed before their click handlers run.
 class ToolButtonGroup : public QObject {
 public:
-    explicit ToolButtonGroup(QObject* parent = nullptr) : QObject(parent) {}
+    explicit ToolButtonGroup(QObject* parent = nullptr)
+        : QObject(parent) {}
     void add(QToolButton* button);
 
 private:

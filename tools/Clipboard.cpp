@@ -7,8 +7,7 @@
 
 namespace {
 
-std::optional<QImage> takeClipboardImage(Desktop& desktop)
-{
+std::optional<QImage> takeClipboardImage(Desktop& desktop) {
     std::optional<QImage> image = desktop.clipboardImage();
     if (!image)
         throw Failure(std::string(Messages::clipboardFormat));
@@ -17,17 +16,15 @@ std::optional<QImage> takeClipboardImage(Desktop& desktop)
 
 } // namespace
 
-QRect TForm1::selectedRegion() const
-{
+QRect TForm1::selectedRegion() const {
     // What the rectangle shows is what is copied: its own place on the page, a negative side
     // reaching left of or above its corner.
-    const QRect shown(rectselect->leftEdge() - pic->x(), rectselect->topEdge() - pic->y(), rectselect->signedWidth(),
-                      rectselect->signedHeight());
+    const QRect shown(rectselect->leftEdge() - pic->x(), rectselect->topEdge() - pic->y(),
+                      rectselect->signedWidth(), rectselect->signedHeight());
     return shown.normalized();
 }
 
-void TForm1::comcopyClick()
-{
+void TForm1::comcopyClick() {
     state.stampbmp = QImage();
     const QRect region = selectedRegion();
     Canvas canvas = page.canvas();
@@ -36,26 +33,22 @@ void TForm1::comcopyClick()
     state.stampbmp.reset();
 }
 
-void TForm1::mnucopierClick()
-{
+void TForm1::mnucopierClick() {
     comcopyClick();
 }
 
-void TForm1::compastClick()
-{
+void TForm1::compastClick() {
     state.stampbmp = QImage();
     state.stampbmp = takeClipboardImage(desktop);
     page.canvas().draw(0, 0, *state.stampbmp);
     state.stampbmp.reset();
 }
 
-void TForm1::mnucollerClick()
-{
+void TForm1::mnucollerClick() {
     compastClick();
 }
 
-void TForm1::onRectMouseDown(const MouseArgs& args)
-{
+void TForm1::onRectMouseDown(const MouseArgs& args) {
     state.selmove = 1;
     state.dragx = args.x;
     state.dragy = args.y;
@@ -63,8 +56,7 @@ void TForm1::onRectMouseDown(const MouseArgs& args)
     comcopyClick();
 }
 
-void TForm1::selectionDrop(QPoint at)
-{
+void TForm1::selectionDrop(QPoint at) {
     state.stampbmp = QImage();
     state.stampbmp = takeClipboardImage(desktop);
     page.canvas().draw(at.x() - state.dragx, at.y() - state.dragy, *state.stampbmp);

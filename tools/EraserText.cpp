@@ -1,26 +1,22 @@
 #include "app/Form1.h"
-
 #include "page/PageControl.h"
 #include "toolkit/ShapeControl.h"
 
 #include <QLineEdit>
 #include <QToolButton>
 
-void TForm1::comgommeClick()
-{
+void TForm1::comgommeClick() {
     state.gommemode = -state.gommemode;
     state.textmode = SpeedButton1->isChecked() ? 1 : -1;
     gommecursor->setVisible(state.gommemode == 1);
 }
 
-void TForm1::SpeedButton1Click()
-{
+void TForm1::SpeedButton1Click() {
     state.textmode = -state.textmode;
     state.gommemode = comgomme->isChecked() ? 1 : -1;
 }
 
-void TForm1::picmousemove(const MouseArgs& args)
-{
+void TForm1::picmousemove(const MouseArgs& args) {
     if (!(args.buttons & Qt::LeftButton))
         return;
     if (state.gommemode == -1) {
@@ -36,8 +32,7 @@ void TForm1::picmousemove(const MouseArgs& args)
     canvas.rectangle(args.x - 5, args.y - 5, args.x + 5, args.y + 5);
 }
 
-void TForm1::picmouseUp(const MouseArgs& args)
-{
+void TForm1::picmouseUp(const MouseArgs& args) {
     if (state.textmode != 1)
         return;
     Canvas canvas = page.canvas();

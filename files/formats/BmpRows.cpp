@@ -85,29 +85,39 @@ void BmpRows::expand4(const std::uint8_t* src, std::uint32_t* dst, int width, co
         std::memcpy(dst + 2 * whole, &pairs4[src[whole]], 4);
 }
 
-void BmpRows::expand8(const std::uint8_t* src, std::uint32_t* dst, int width, const std::uint32_t* palette) {
+VALDRINE_ROW_LOOP void BmpRows::expand8(const std::uint8_t* src, std::uint32_t* dst, int width,
+                                        const std::uint32_t* palette) {
     for (int x = 0; x < width; ++x)
         dst[x] = palette[src[x]];
 }
 
-void BmpRows::bgr24(const std::uint8_t* src, std::uint32_t* dst, int width) {
-    if (width <= 0)
-        return;
-    // Four bytes are loaded per pixel and the fourth replaced by opaque alpha; the last pixel of the row
-    // is read bytewise, since its fourth byte may lie past the data.
-    const int last = width - 1;
-    for (int x = 0; x < last; ++x)
-        dst[x] = load32(src + 3 * x) | 0xFF000000u;
-    const std::uint8_t* p = src + 3 * last;
-    dst[last] = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+VALDRINE_ROW_LOOP void BmpRows::bgr24(const std::uint8_t* src, std::uint32_t* dst, int width) {
+    // Four pixels from three words, then opaque alpha; the last pixels of the row bytewise, since a word
+    // load there could reach past the data.
+    const int groups = width / 4;
+    for (int i = 0; i < groups; ++i) {
+        const std::uint8_t* s = src + 12 * i;
+        const std::uint32_t w0 = load32(s), w1 = load32(s + 4), w2 = load32(s + 8);
+        std::uint32_t* d = dst + 4 * i;
+        d[0] = w0 | 0xFF000000u;
+        d[1] = (w0 >> 24) | (w1 << 8) | 0xFF000000u;
+        d[2] = (w1 >> 16) | (w2 << 16) | 0xFF000000u;
+        d[3] = (w2 >> 8) | 0xFF000000u;
+    }
+    for (int x = 4 * groups; x < width; ++x) {
+        const std::uint8_t* p = src + 3 * x;
+        dst[x] = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+    }
 }
 
-void BmpRows::bgrx32(const std::uint8_t* src, std::uint32_t* dst, int width, std::uint32_t alphaOr) {
+VALDRINE_ROW_LOOP void BmpRows::bgrx32(const std::uint8_t* src, std::uint32_t* dst, int width,
+                                       std::uint32_t alphaOr) {
     for (int x = 0; x < width; ++x)
         dst[x] = load32(src + 4 * x) | alphaOr;
 }
 
-void BmpRows::fields16(const std::uint8_t* src, std::uint32_t* dst, int width, const Fields& f) {
+VALDRINE_ROW_LOOP void BmpRows::fields16(const std::uint8_t* src, std::uint32_t* dst, int width,
+                                         const Fields& f) {
     const Channel r = f.red, g = f.green, b = f.blue, a = f.alpha;
     const std::uint32_t alphaOr = f.alphaOr;
     for (int x = 0; x < width; ++x) {
@@ -116,7 +126,8 @@ void BmpRows::fields16(const std::uint8_t* src, std::uint32_t* dst, int width, c
     }
 }
 
-void BmpRows::fields32(const std::uint8_t* src, std::uint32_t* dst, int width, const Fields& f) {
+VALDRINE_ROW_LOOP void BmpRows::fields32(const std::uint8_t* src, std::uint32_t* dst, int width,
+                                         const Fields& f) {
     const Channel r = f.red, g = f.green, b = f.blue, a = f.alpha;
     const std::uint32_t alphaOr = f.alphaOr;
     for (int x = 0; x < width; ++x) {
@@ -125,7 +136,7 @@ void BmpRows::fields32(const std::uint8_t* src, std::uint32_t* dst, int width, c
     }
 }
 
-void BmpRows::fill(std::uint32_t* dst, int count, std::uint32_t value) {
+VALDRINE_ROW_LOOP void BmpRows::fill(std::uint32_t* dst, int count, std::uint32_t value) {
     for (int x = 0; x < count; ++x)
         dst[x] = value;
 }

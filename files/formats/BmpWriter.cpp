@@ -1,6 +1,6 @@
 #include "files/formats/BmpWriter.h"
 
-#include "files/formats/BmpRows.h"
+#include "files/formats/BmpRows.h" // VALDRINE_ROW_LOOP
 
 #include <algorithm>
 #include <array>
@@ -98,19 +98,24 @@ inline std::uint32_t place(std::uint32_t v8, const Narrow& n) {
     return ((v8 * n.mul) >> n.down << n.shift) & n.mask;
 }
 
-void rowBgr24(const std::uint32_t* src, std::uint8_t* dst, int width) {
-    // Four bytes stored per pixel, the next pixel overwriting the fourth; the last one bytewise, since
-    // the row may end right after it.
-    const int last = width - 1;
-    for (int x = 0; x < last; ++x)
-        store32(dst + 3 * x, src[x]);
-    const std::uint32_t v = src[last];
-    dst[3 * last] = std::uint8_t(v);
-    dst[3 * last + 1] = std::uint8_t(v >> 8);
-    dst[3 * last + 2] = std::uint8_t(v >> 16);
+VALDRINE_ROW_LOOP void rowBgr24(const std::uint32_t* src, std::uint8_t* dst, int width) {
+    // Four pixels into three words; the last pixels of the row bytewise.
+    const int groups = width / 4;
+    for (int i = 0; i < groups; ++i) {
+        const std::uint32_t* p = src + 4 * i;
+        std::uint8_t* d = dst + 12 * i;
+        store32(d, (p[0] & 0xFFFFFF) | (p[1] << 24));
+        store32(d + 4, ((p[1] >> 8) & 0xFFFF) | (p[2] << 16));
+        store32(d + 8, ((p[2] >> 16) & 0xFF) | (p[3] << 8));
+    }
+    for (int x = 4 * groups; x < width; ++x) {
+        dst[3 * x] = std::uint8_t(src[x]);
+        dst[3 * x + 1] = std::uint8_t(src[x] >> 8);
+        dst[3 * x + 2] = std::uint8_t(src[x] >> 16);
+    }
 }
 
-void rowBgrx32(const std::uint32_t* src, std::uint8_t* dst, int width) {
+VALDRINE_ROW_LOOP void rowBgrx32(const std::uint32_t* src, std::uint8_t* dst, int width) {
     for (int x = 0; x < width; ++x)
         store32(dst + 4 * x, src[x] | 0xFF000000u);
 }
@@ -120,7 +125,7 @@ struct Packer {
     std::uint32_t alphaBits = 0;
 };
 
-void rowFields16(const std::uint32_t* src, std::uint8_t* dst, int width, const Packer& k) {
+VALDRINE_ROW_LOOP void rowFields16(const std::uint32_t* src, std::uint8_t* dst, int width, const Packer& k) {
     const Narrow r = k.r, g = k.g, b = k.b;
     const std::uint32_t a = k.alphaBits;
     for (int x = 0; x < width; ++x) {
@@ -132,7 +137,7 @@ void rowFields16(const std::uint32_t* src, std::uint8_t* dst, int width, const P
     }
 }
 
-void rowFields32(const std::uint32_t* src, std::uint8_t* dst, int width, const Packer& k) {
+VALDRINE_ROW_LOOP void rowFields32(const std::uint32_t* src, std::uint8_t* dst, int width, const Packer& k) {
     const Narrow r = k.r, g = k.g, b = k.b;
     const std::uint32_t a = k.alphaBits;
     for (int x = 0; x < width; ++x) {
@@ -141,13 +146,15 @@ void rowFields32(const std::uint32_t* src, std::uint8_t* dst, int width, const P
     }
 }
 
-// Maps colours to their table index: an open-addressing map of the colours seen, filled first with the
-// table itself (the lowest index wins for repeated entries), then with the nearest entry of any other
-// colour met. The page keeps its pixels within its table, so lookups almost always hit on the first probe.
+// Maps colours to their table index. A direct-mapped cache answers almost every pixel with one probe
+// and a branch that is predictable (the page keeps its pixels within its table, so few colours recur);
+// behind it, an open-addressing map of the table's colours (the lowest index wins for repeated entries)
+// and of the nearest entry of any other colour met.
 class IndexMap {
 public:
-    explicit IndexMap(const std::vector<std::uint32_t>& table, std::size_t entries)
+    IndexMap(const std::vector<std::uint32_t>& table, std::size_t entries)
         : m_table(table.begin(), table.begin() + std::ptrdiff_t(entries)) {
+        m_cacheKeys.fill(empty);
         m_keys.fill(empty);
         for (std::size_t i = entries; i-- > 0;)
             insert(m_table[i] & 0xFFFFFF, std::uint8_t(i), true);
@@ -155,22 +162,37 @@ public:
 
     std::uint8_t operator()(std::uint32_t pixel) {
         const std::uint32_t key = pixel & 0xFFFFFF;
-        for (std::uint32_t s = slot(key);; s = (s + 1) & (size - 1)) {
-            if (m_keys[s] == key)
-                return m_values[s];
-            if (m_keys[s] == empty)
-                break;
-        }
-        const auto index = std::uint8_t(BmpWriter::nearestIndex(m_table, key));
-        insert(key, index, false);
-        return index;
+        const std::uint32_t c = (key * 0x9E3779B1u) >> (32 - cacheBits);
+        if (m_cacheKeys[c] == key) [[likely]]
+            return m_cacheValues[c];
+        return miss(key, c);
     }
 
 private:
+    static constexpr std::uint32_t cacheBits = 13;
     static constexpr std::uint32_t size = 4096;
     static constexpr std::uint32_t empty = 0xFFFFFFFFu;
 
-    static std::uint32_t slot(std::uint32_t key) { return (key * 0x9E3779B1u) >> 20; }
+    static std::uint32_t slot(std::uint32_t key) { return (key * 0x85EBCA77u) >> 20; }
+
+    [[gnu::noinline]] std::uint8_t miss(std::uint32_t key, std::uint32_t c) {
+        std::uint8_t index = 0;
+        bool found = false;
+        for (std::uint32_t s = slot(key); m_keys[s] != empty; s = (s + 1) & (size - 1)) {
+            if (m_keys[s] == key) {
+                index = m_values[s];
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            index = std::uint8_t(BmpWriter::nearestIndex(m_table, key));
+            insert(key, index, false);
+        }
+        m_cacheKeys[c] = key;
+        m_cacheValues[c] = index;
+        return index;
+    }
 
     void insert(std::uint32_t key, std::uint8_t value, bool replace) {
         // Half full at most, so probes stay short; colours past that are looked up again each time.
@@ -190,6 +212,8 @@ private:
     }
 
     std::vector<std::uint32_t> m_table;
+    std::array<std::uint32_t, 1u << cacheBits> m_cacheKeys;
+    std::array<std::uint8_t, 1u << cacheBits> m_cacheValues{};
     std::array<std::uint32_t, size> m_keys;
     std::array<std::uint8_t, size> m_values{};
     std::uint32_t m_used = 0;
@@ -303,16 +327,9 @@ std::vector<std::uint8_t> BmpWriter::write(ConstPixelBuffer pixels, const BmpFor
         std::memset(dst + rowBytes - 4, 0, 4); // the padding lies within the last word
         if (plan.tableEntries) {
             std::uint8_t* ix = indices.get();
-            std::uint32_t last = src[0] ^ 0x01000000u;
-            std::uint8_t lastIndex = 0;
-            for (int x = 0; x < width; ++x) {
-                // Runs of one colour are common in drawings: the previous pixel's answer is reused.
-                if (src[x] != last) {
-                    last = src[x];
-                    lastIndex = (*map)(last);
-                }
-                ix[x] = lastIndex;
-            }
+            IndexMap& toIndex = *map;
+            for (int x = 0; x < width; ++x)
+                ix[x] = toIndex(src[x]);
             if (plan.bits == 8) {
                 std::memcpy(dst, ix, std::size_t(width));
             } else if (plan.bits == 4) {

@@ -3,15 +3,13 @@
 
 #include <QLineEdit>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr QRgb black = 0xFF000000, white = 0xFFFFFFFF;
 
-void blacken(TForm1& form)
-{
+void blacken(TForm1& form) {
     Canvas canvas = form.page.canvas();
     canvas.setCopyMode(CopyMode::SourceCopy);
     QImage dark(form.page.controlSize(), QImage::Format_RGB32);
@@ -19,8 +17,7 @@ void blacken(TForm1& form)
     canvas.draw(0, 0, dark);
 }
 
-std::vector<QPoint> whitePixels(const QImage& image)
-{
+std::vector<QPoint> whitePixels(const QImage& image) {
     std::vector<QPoint> found;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -36,13 +33,14 @@ struct ToolStep {
     bool markerShown;
 };
 
-TEST(ToolButtons, FollowTheStateAndTransitionTables)
-{
+TEST(ToolButtons, FollowTheStateAndTransitionTables) {
     const std::vector<std::vector<ToolStep>> walks = {
         {{"eraser", true, false, 1, -1, true}, {"eraser", false, false, -1, -1, false}},
         {{"text", false, true, -1, 1, false}, {"text", false, false, -1, -1, false}},
-        {{"eraser", true, false, 1, -1, true}, {"text", false, true, -1, 1, true}, // the marker stays
-         {"text", false, false, -1, -1, true}, {"eraser", true, false, 1, -1, true},
+        {{"eraser", true, false, 1, -1, true},
+         {"text", false, true, -1, 1, true}, // the marker stays
+         {"text", false, false, -1, -1, true},
+         {"eraser", true, false, 1, -1, true},
          {"eraser", false, false, -1, -1, false}},
         {{"text", false, true, -1, 1, false}, {"eraser", true, false, 1, -1, true}},
     };
@@ -62,8 +60,7 @@ TEST(ToolButtons, FollowTheStateAndTransitionTables)
     }
 }
 
-TEST(ToolButtons, TheRightButtonDoesNothingToThem)
-{
+TEST(ToolButtons, TheRightButtonDoesNothingToThem) {
     FormDriver driver;
     FormDriver::press(driver.form->comgomme, {5, 5}, Qt::RightButton);
     FormDriver::release(driver.form->comgomme, {5, 5}, Qt::RightButton);
@@ -71,8 +68,7 @@ TEST(ToolButtons, TheRightButtonDoesNothingToThem)
     EXPECT_EQ(driver.form->state.gommemode, -1);
 }
 
-TEST(Eraser, OneMoveWhitensTheTenByTenSquareUnderTheMarker)
-{
+TEST(Eraser, OneMoveWhitensTheTenByTenSquareUnderTheMarker) {
     FormDriver driver;
     TForm1& form = *driver.form;
     blacken(form);
@@ -90,14 +86,15 @@ TEST(Eraser, OneMoveWhitensTheTenByTenSquareUnderTheMarker)
     EXPECT_EQ(form.page.state().penColor, QColor(Qt::white));
 }
 
-TEST(Eraser, IsClippedAtEveryEdgeAndTheMarkerMayStandOutside)
-{
+TEST(Eraser, IsClippedAtEveryEdgeAndTheMarkerMayStandOutside) {
     struct Case {
         QPoint at;
         QRect whitened;
     };
-    const Case cases[] = {{{2, 200}, QRect(0, 195, 7, 10)},     {{200, 1}, QRect(195, 0, 10, 6)},
-                          {{479, 200}, QRect(474, 195, 7, 10)}, {{200, 504}, QRect(195, 499, 10, 6)},
+    const Case cases[] = {{{2, 200}, QRect(0, 195, 7, 10)},
+                          {{200, 1}, QRect(195, 0, 10, 6)},
+                          {{479, 200}, QRect(474, 195, 7, 10)},
+                          {{200, 504}, QRect(195, 499, 10, 6)},
                           {{-20, -20}, QRect()}};
     for (const Case& c : cases) {
         FormDriver driver;
@@ -114,8 +111,7 @@ TEST(Eraser, IsClippedAtEveryEdgeAndTheMarkerMayStandOutside)
     }
 }
 
-TEST(Eraser, AFastStrokeLeavesSeparateSquares)
-{
+TEST(Eraser, AFastStrokeLeavesSeparateSquares) {
     FormDriver driver;
     TForm1& form = *driver.form;
     blacken(form);
@@ -130,8 +126,7 @@ TEST(Eraser, AFastStrokeLeavesSeparateSquares)
     EXPECT_EQ(whitePixels(page).size(), 200u);
 }
 
-TEST(Eraser, MovesWithoutTheLeftButtonDoNothing)
-{
+TEST(Eraser, MovesWithoutTheLeftButtonDoNothing) {
     for (Qt::MouseButtons held : {Qt::MouseButtons(Qt::NoButton), Qt::MouseButtons(Qt::RightButton),
                                   Qt::MouseButtons(Qt::MiddleButton)}) {
         FormDriver driver;
@@ -147,8 +142,7 @@ TEST(Eraser, MovesWithoutTheLeftButtonDoNothing)
     }
 }
 
-TEST(Eraser, APressOnTheVisibleMarkerErasesNothingAndMovesNoAnchor)
-{
+TEST(Eraser, APressOnTheVisibleMarkerErasesNothingAndMovesNoAnchor) {
     FormDriver driver;
     TForm1& form = *driver.form;
     blacken(form);
@@ -167,8 +161,7 @@ TEST(Eraser, APressOnTheVisibleMarkerErasesNothingAndMovesNoAnchor)
     EXPECT_EQ(page, form.pic);
 }
 
-TEST(Eraser, OnAnIconPageTheMarkerMovesAndTheMoveFails)
-{
+TEST(Eraser, OnAnIconPageTheMarkerMovesAndTheMoveFails) {
     FormDriver driver;
     TForm1& form = *driver.form;
     form.comgomme->click();
@@ -177,12 +170,12 @@ TEST(Eraser, OnAnIconPageTheMarkerMovesAndTheMoveFails)
     FormDriver::move(form.pic, {8, 8});
     EXPECT_EQ(form.gommecursor->geometry(), QRect(131, 11, 10, 10));
     ASSERT_EQ(driver.desktop.boxes.size(), 1u);
-    EXPECT_EQ(driver.desktop.boxes[0].text, QStringLiteral("Ne peut modifier une image que si elle contient un bitmap."));
+    EXPECT_EQ(driver.desktop.boxes[0].text,
+              QStringLiteral("Ne peut modifier une image que si elle contient un bitmap."));
     EXPECT_EQ(form.state.gommemode, 1);
 }
 
-TEST(Text, AReleaseStampsTheBoxWithItsTopLeftCornerThere)
-{
+TEST(Text, AReleaseStampsTheBoxWithItsTopLeftCornerThere) {
     FormDriver driver;
     TForm1& form = *driver.form;
     blacken(form);
@@ -200,8 +193,7 @@ TEST(Text, AReleaseStampsTheBoxWithItsTopLeftCornerThere)
     EXPECT_EQ(form.page.state().fontPointSize, 12);
 }
 
-TEST(Text, TheTextOfTheBoxAtEachReleaseIsStampedAndAnEmptyOneIsNot)
-{
+TEST(Text, TheTextOfTheBoxAtEachReleaseIsStampedAndAnEmptyOneIsNot) {
     FormDriver driver;
     TForm1& form = *driver.form;
     form.SpeedButton1->click();
@@ -219,8 +211,7 @@ TEST(Text, TheTextOfTheBoxAtEachReleaseIsStampedAndAnEmptyOneIsNot)
     EXPECT_TRUE(driver.desktop.boxes.empty());
 }
 
-TEST(Text, OnAnIconPageTheReleaseFailsBeforeDrawing)
-{
+TEST(Text, OnAnIconPageTheReleaseFailsBeforeDrawing) {
     FormDriver driver;
     TForm1& form = *driver.form;
     form.SpeedButton1->click();

@@ -4,13 +4,11 @@
 
 #include <QPushButton>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(Quit, OkEndsTheProgramAndCancelLeavesEverything)
-{
+TEST(Quit, OkEndsTheProgramAndCancelLeavesEverything) {
     FormDriver driver;
     driver.desktop.answers = {MessageBoxFlags::answerCancel};
     driver.form->comquit->click();
@@ -26,8 +24,7 @@ TEST(Quit, OkEndsTheProgramAndCancelLeavesEverything)
     EXPECT_FALSE(driver.form->isVisible());
 }
 
-TEST(About, ShowsTheNoticeUnderCopyrightWithOnlyOk)
-{
+TEST(About, ShowsTheNoticeUnderCopyrightWithOnlyOk) {
     FormDriver driver;
     driver.form->comabout->click();
     ASSERT_EQ(driver.desktop.boxes.size(), 1u);
@@ -41,8 +38,7 @@ struct LinkCase {
     const char* opened; // null: refused
 };
 
-TEST(WebLink, PutsTheSchemeInFrontOnlyWhenNoneIsThere)
-{
+TEST(WebLink, PutsTheSchemeInFrontOnlyWhenNoneIsThere) {
     FormDriver driver;
     const QString tooLong = QStringLiteral("www.example.org/") + QString(240, u'a');
     const LinkCase cases[] = {
@@ -64,18 +60,17 @@ TEST(WebLink, PutsTheSchemeInFrontOnlyWhenNoneIsThere)
     EXPECT_FALSE(driver.form->openlink(QStringLiteral("a")));
 }
 
-TEST(WebLink, AClickOnTheLogoOpensTheMakersPageAndShowsNothing)
-{
+TEST(WebLink, AClickOnTheLogoOpensTheMakersPageAndShowsNothing) {
     FormDriver driver;
     driver.desktop.urlAccepted = false; // no browser
     FormDriver::press(driver.form->Image1, {50, 50});
     FormDriver::release(driver.form->Image1, {50, 50});
-    EXPECT_EQ(driver.desktop.openedUrls, QStringList{QStringLiteral("http://www.valdrine.example/logiciel/")});
+    EXPECT_EQ(driver.desktop.openedUrls,
+              QStringList{QStringLiteral("http://www.valdrine.example/logiciel/")});
     EXPECT_TRUE(driver.desktop.boxes.empty());
 }
 
-TEST(Clear, RedrawsTheFrameUntilTheEraserTurnsThePenWhite)
-{
+TEST(Clear, RedrawsTheFrameUntilTheEraserTurnsThePenWhite) {
     FormDriver driver;
     TForm1& form = *driver.form;
     Canvas canvas = form.page.canvas();

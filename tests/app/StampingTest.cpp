@@ -3,21 +3,18 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr QRgb black = 0xFF000000, white = 0xFFFFFFFF;
 
-QImage stamp(int number)
-{
+QImage stamp(int number) {
     return Fragments::loadStamp(Fragments::find(number)->stampName).convertToFormat(QImage::Format_RGB32);
 }
 
 // What a page of `before` becomes when `picture` is stamped with AND at `at`, clipped.
-QImage stamped(QImage before, const QImage& picture, QPoint at)
-{
+QImage stamped(QImage before, const QImage& picture, QPoint at) {
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const QPoint p = at + QPoint(x, y);
@@ -34,8 +31,7 @@ struct DropCase {
     QPoint drop; // on the page
 };
 
-TEST(Stamping, TheGrippedPixelLandsUnderThePointerAndTheStampIsCutAtTheEdges)
-{
+TEST(Stamping, TheGrippedPixelLandsUnderThePointerAndTheStampIsCutAtTheEdges) {
     const DropCase cases[] = {
         {"benzene inside", 20, {10, 12}, {200, 150}}, {"CH3 inside", 27, {0, 0}, {30, 40}},
         {"off the left", 20, {30, 20}, {5, 100}},     {"off the top", 10, {25, 40}, {100, 3}},
@@ -52,8 +48,7 @@ TEST(Stamping, TheGrippedPixelLandsUnderThePointerAndTheStampIsCutAtTheEdges)
     }
 }
 
-TEST(Stamping, ANonLeftPressOnAThumbnailDoesNothingAtAll)
-{
+TEST(Stamping, ANonLeftPressOnAThumbnailDoesNothingAtAll) {
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         FormDriver driver;
         TForm1& form = *driver.form;
@@ -72,8 +67,7 @@ TEST(Stamping, ANonLeftPressOnAThumbnailDoesNothingAtAll)
     }
 }
 
-TEST(Stamping, APickUpReturnsToTheStartDirectory)
-{
+TEST(Stamping, APickUpReturnsToTheStartDirectory) {
     FormDriver driver;
     QTemporaryDir elsewhere;
     QDir::setCurrent(elsewhere.path());
@@ -82,8 +76,7 @@ TEST(Stamping, APickUpReturnsToTheStartDirectory)
     FormDriver::release(driver.form->mol.at(1), {2, 2});
 }
 
-TEST(Stamping, AClickWithoutMovingStampsNothingButRetakesTheSnapshot)
-{
+TEST(Stamping, AClickWithoutMovingStampsNothingButRetakesTheSnapshot) {
     FormDriver driver;
     TForm1& form = *driver.form;
     driver.dragFragment(20, {25, 25}, {100, 100});
@@ -98,8 +91,7 @@ TEST(Stamping, AClickWithoutMovingStampsNothingButRetakesTheSnapshot)
     EXPECT_EQ(driver.pageImage(), withRing); // undo no longer removes the ring
 }
 
-TEST(Stamping, OnePixelOfMovementStartsTheDrag)
-{
+TEST(Stamping, OnePixelOfMovementStartsTheDrag) {
     FormDriver driver;
     ImageControl* thumbnail = driver.form->mol.at(5);
     FormDriver::press(thumbnail, {3, 3});
@@ -111,8 +103,7 @@ TEST(Stamping, OnePixelOfMovementStartsTheDrag)
     EXPECT_FALSE(driver.form->drag.isBegun());
 }
 
-TEST(Stamping, EscapeOrAReleaseOffThePageStampsNothing)
-{
+TEST(Stamping, EscapeOrAReleaseOffThePageStampsNothing) {
     for (const char* ending : {"escape", "palette", "button", "outside"}) {
         FormDriver driver;
         TForm1& form = *driver.form;
@@ -140,8 +131,7 @@ TEST(Stamping, EscapeOrAReleaseOffThePageStampsNothing)
     }
 }
 
-TEST(Stamping, TwoStampsThenUndoRemovesOnlyTheSecondAndUndoTwiceIsUndoOnce)
-{
+TEST(Stamping, TwoStampsThenUndoRemovesOnlyTheSecondAndUndoTwiceIsUndoOnce) {
     FormDriver driver;
     TForm1& form = *driver.form;
     driver.dragFragment(20, {0, 0}, {50, 50});
@@ -154,8 +144,7 @@ TEST(Stamping, TwoStampsThenUndoRemovesOnlyTheSecondAndUndoTwiceIsUndoOnce)
     EXPECT_EQ(driver.pageImage(), first);
 }
 
-TEST(Stamping, UndoBeforeAnyPickUpChangesNothing)
-{
+TEST(Stamping, UndoBeforeAnyPickUpChangesNothing) {
     FormDriver driver;
     const QImage before = driver.pageImage().copy();
     driver.form->comannul->click();
@@ -163,8 +152,7 @@ TEST(Stamping, UndoBeforeAnyPickUpChangesNothing)
     EXPECT_TRUE(driver.desktop.boxes.empty());
 }
 
-TEST(Stamping, ThePageShowsTheCrossHairForGoodAfterTheFirstDragOverIt)
-{
+TEST(Stamping, ThePageShowsTheCrossHairForGoodAfterTheFirstDragOverIt) {
     FormDriver driver;
     TForm1& form = *driver.form;
     EXPECT_EQ(form.pic->cursor().shape(), Qt::ArrowCursor);
@@ -176,8 +164,7 @@ TEST(Stamping, ThePageShowsTheCrossHairForGoodAfterTheFirstDragOverIt)
     EXPECT_EQ(form.pic->cursor().shape(), Qt::CrossCursor);
 }
 
-TEST(Stamping, ADropOverTheSelectionRectangleReachesThePageBelow)
-{
+TEST(Stamping, ADropOverTheSelectionRectangleReachesThePageBelow) {
     FormDriver driver;
     const QImage before = driver.pageImage().copy();
     // The 1 x 1 rectangle stands at page point (128, 32); the ring's gripped pixel lands there.
@@ -185,8 +172,7 @@ TEST(Stamping, ADropOverTheSelectionRectangleReachesThePageBelow)
     EXPECT_EQ(driver.pageImage(), stamped(before, stamp(20), QPoint(115, 29)));
 }
 
-TEST(Stamping, OnAnIconPageThePickUpAndTheDropFailAndNothingIsStamped)
-{
+TEST(Stamping, OnAnIconPageThePickUpAndTheDropFailAndNothingIsStamped) {
     FormDriver driver;
     TForm1& form = *driver.form;
     QImage shown(32, 32, QImage::Format_ARGB32_Premultiplied);
@@ -195,7 +181,8 @@ TEST(Stamping, OnAnIconPageThePickUpAndTheDropFailAndNothingIsStamped)
     ImageControl* thumbnail = form.mol.at(20);
     FormDriver::press(thumbnail, {5, 5});
     ASSERT_EQ(driver.desktop.boxes.size(), 1u);
-    EXPECT_EQ(driver.desktop.boxes[0].text, QStringLiteral("Ne peut modifier une image que si elle contient un bitmap."));
+    EXPECT_EQ(driver.desktop.boxes[0].text,
+              QStringLiteral("Ne peut modifier une image que si elle contient un bitmap."));
     EXPECT_TRUE(form.drag.isBegun());
     EXPECT_TRUE(form.state.stampbmp);
     EXPECT_FALSE(form.state.undobmp.holdsPage());

@@ -13,7 +13,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,8 +45,7 @@ const PlacedControl windowControls[] = {
     {"sup", {72, 472, 33, 27}, nullptr, nullptr},
 };
 
-TEST(Startup, ControlsStandWhereTheLayoutPutsThem)
-{
+TEST(Startup, ControlsStandWhereTheLayoutPutsThem) {
     FormDriver driver;
     for (const PlacedControl& row : windowControls) {
         auto* control = driver.form->findChild<QWidget*>(QString::fromLatin1(row.name));
@@ -65,8 +63,7 @@ TEST(Startup, ControlsStandWhereTheLayoutPutsThem)
     EXPECT_EQ(driver.form->Label2->pos(), QPoint(24, 8));
 }
 
-TEST(Startup, ThumbnailsShowTheirStampsAtTheirSizeAndPlace)
-{
+TEST(Startup, ThumbnailsShowTheirStampsAtTheirSizeAndPlace) {
     FormDriver driver;
     ASSERT_EQ(driver.form->mol.size(), 26u);
     for (const Fragment& fragment : Fragments::all()) {
@@ -84,8 +81,7 @@ TEST(Startup, ThumbnailsShowTheirStampsAtTheirSizeAndPlace)
     EXPECT_EQ(driver.form->mol.at(1)->cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST(Startup, TheEditorStateAndThePageAreAsFormCreateLeavesThem)
-{
+TEST(Startup, TheEditorStateAndThePageAreAsFormCreateLeavesThem) {
     FormDriver driver;
     TForm1& form = *driver.form;
     EXPECT_EQ(form.state.selmove, -1);
@@ -105,13 +101,13 @@ TEST(Startup, TheEditorStateAndThePageAreAsFormCreateLeavesThem)
     ASSERT_EQ(page.size(), QSize(481, 505));
     for (int y = 0; y < 505; y += 4)
         for (int x = 0; x < 481; ++x)
-            ASSERT_EQ(page.pixel(x, y), (x == 0 || x == 480 || y == 0 || y == 504) ? black : white) << x << "," << y;
+            ASSERT_EQ(page.pixel(x, y), (x == 0 || x == 480 || y == 0 || y == 504) ? black : white)
+                << x << "," << y;
     for (int x = 0; x < 481; ++x)
         ASSERT_EQ(page.pixel(x, 504), black);
 }
 
-TEST(Startup, TheLogoShowsNoWhiteAndItsMarginsAreWhite)
-{
+TEST(Startup, TheLogoShowsNoWhiteAndItsMarginsAreWhite) {
     FormDriver driver;
     const QImage& logo = driver.form->Image1->picture();
     ASSERT_EQ(logo.size(), QSize(57, 57));
@@ -121,8 +117,7 @@ TEST(Startup, TheLogoShowsNoWhiteAndItsMarginsAreWhite)
     EXPECT_EQ(driver.form->Image1->cursor().shape(), Qt::PointingHandCursor);
 }
 
-TEST(Startup, EveryControlFitsTheClientAreaWithoutScrollBars)
-{
+TEST(Startup, EveryControlFitsTheClientAreaWithoutScrollBars) {
     FormDriver driver;
     EXPECT_EQ(driver.form->client->size(), QSize(689, 513));
     EXPECT_FALSE(driver.form->scroller->horizontalScrollBar()->isVisible());
@@ -132,12 +127,12 @@ TEST(Startup, EveryControlFitsTheClientAreaWithoutScrollBars)
     EXPECT_EQ(driver.form->windowTitle(), QStringLiteral("Valdrine"));
 }
 
-TEST(Startup, TabMovesTheFocusInTheLayoutsOrder)
-{
+TEST(Startup, TabMovesTheFocusInTheLayoutsOrder) {
     FormDriver driver;
     TForm1& form = *driver.form;
-    const std::vector<QWidget*> expected = {form.sup,     form.comcopy, form.comannul, form.comsave, form.comopen,
-                                            form.comcls,  form.comquit, form.compast,  form.comabout, form.sup};
+    const std::vector<QWidget*> expected = {form.sup,      form.comcopy, form.comannul, form.comsave,
+                                            form.comopen,  form.comcls,  form.comquit,  form.compast,
+                                            form.comabout, form.sup};
     QWidget* w = form.sup;
     for (std::size_t i = 1; i < expected.size(); ++i) {
         w = w->nextInFocusChain();
@@ -152,8 +147,7 @@ struct PeriodCase {
     const char* shown;
 };
 
-TEST(FailureBox, AddsAPeriodOnlyAfterACharacterThatSortsAfterIt)
-{
+TEST(FailureBox, AddsAPeriodOnlyAfterACharacterThatSortsAfterIt) {
     const PeriodCase cases[] = {
         {"Image bitmap incorrecte", "Image bitmap incorrecte."},
         {"Extension de fichier graphique inconnue (.txt)", "Extension de fichier graphique inconnue (.txt)"},
@@ -168,8 +162,7 @@ TEST(FailureBox, AddsAPeriodOnlyAfterACharacterThatSortsAfterIt)
         EXPECT_EQ(failureBoxText(QString::fromUtf8(c.failure)), QString::fromUtf8(c.shown)) << c.failure;
 }
 
-TEST(FailureBox, AFailingHandlerShowsTheStopBoxUnderTheTitle)
-{
+TEST(FailureBox, AFailingHandlerShowsTheStopBoxUnderTheTitle) {
     FormDriver driver;
     driver.form->page.replace(IconPicture{{0, 0, 1, 0}, QImage(16, 16, QImage::Format_ARGB32_Premultiplied)});
     driver.form->comcls->click();

@@ -127,4 +127,25 @@ TEST(PageSnapshot, UndoKeepsTheDrawingStateAndRestoresTheStoredFormat) {
     EXPECT_EQ(f.page.state().copyMode, CopyMode::And);
 }
 
+TEST(PageSnapshot, UndoGivesBackTheCompressedBytesOfARunLengthPage) {
+    Fixture f;
+    formats::BmpFormat runLength;
+    runLength.bitCount = 8;
+    runLength.compression = formats::BmpFormat::rle8;
+    runLength.colorTable = {0x000000, 0xFFFFFF};
+    runLength.original = {'B', 'M', 1, 2, 3};
+    QImage white(64, 64, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    f.page.replace(Bitmap{white, runLength});
+    f.snapshot.take(f.page.bitmap());
+    f.page.canvas().rectangle(0, 0, 8, 8);
+    ASSERT_TRUE(std::get<Bitmap>(f.page.picture()).format.original.empty());
+    f.page.restore(f.snapshot);
+    EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.original, runLength.original);
+    EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.compression, formats::BmpFormat::rle8);
+    f.page.canvas().rectangle(0, 0, 8, 8);
+    f.page.restore(f.snapshot);
+    EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.original, runLength.original);
+}
+
 } // namespace

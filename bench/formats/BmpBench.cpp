@@ -1,0 +1,168 @@
+// Reading and writing BMP files of every variant at 4000 x 3000 and 481 x 505, beside the bound (a memcpy
+// of the file's bytes plus a memset of the page's pixels) and stb_image where it reads the variant, in one
+// run. Each benchmark's counter x_bound is its time as a multiple of that bound.
+//
+// By default the heap is kept warm (freed blocks stay in the process, so the pages are not faulted in
+// again); with VALDRINE_BENCH_FRESH=1 every read allocates its page and every write its file from fresh
+// memory, as a first open does.
+#include "BmpBenchInputs.h"
+#include "files/formats/BmpReader.h"
+#include "files/formats/BmpWriter.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#ifdef VALDRINE_HAVE_STB
+#include <stb_image.h>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+
+bool fresh = false;
+
+struct Input {
+    Bytes file;
+    std::vector<std::uint32_t> pixels; // the decoded page, for the writes
+    int width = 0;
+    int height = 0;
+    double boundSeconds = 0;
+};
+
+// The bound: touching the file's bytes once and the page's pixels once, at memory speed.
+double measureBound(const Input& in) {
+    Bytes copy(in.file.size());
+    std::vector<std::uint32_t> page(in.pixels.size());
+    std::vector<double> times;
+    for (int i = 0; i < 15; ++i) {
+        const auto start = Clock::now();
+        std::memcpy(copy.data(), in.file.data(), in.file.size());
+        std::memset(page.data(), 0xFF, page.size() * 4);
+        benchmark::ClobberMemory();
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+Input& inputFor(const bmpbench::Variant& v, int width, int height) {
+    static std::map<std::string, std::unique_ptr<Input>> inputs;
+    auto& slot = inputs[v.name + "/" + std::to_string(width)];
+    if (!slot) {
+        slot = std::make_unique<Input>();
+        slot->file = bmpbench::makeFile(v, width, height);
+        slot->width = width;
+        slot->height = height;
+        const auto header = formats::BmpReader::readHeader(slot->file);
+        slot->pixels.resize(std::size_t(width) * std::size_t(height));
+        formats::BmpReader::decode(header, slot->file, {slot->pixels.data(), width, height, width * 4});
+        slot->boundSeconds = measureBound(*slot);
+    }
+    return *slot;
+}
+
+// Runs `body` in the benchmark loop and reports the mean time as a multiple of the input's bound.
+template <typename Body> void timed(benchmark::State& state, const Input& in, Body body) {
+    const auto start = Clock::now();
+    for (auto _ : state)
+        body();
+    const double mean =
+        std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
+    state.counters["x_bound"] = mean / in.boundSeconds;
+    state.counters["file_MB"] = double(in.file.size()) / 1e6;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in.pixels.size() * 4));
+}
+
+void readBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    std::unique_ptr<std::uint32_t[]> warm(new std::uint32_t[in.pixels.size()]);
+    timed(state, in, [&] {
+        // A fresh page is allocated uninitialised, as the page's image is.
+        std::unique_ptr<std::uint32_t[]> page(fresh ? new std::uint32_t[in.pixels.size()] : nullptr);
+        std::uint32_t* bits = fresh ? page.get() : warm.get();
+        const auto header = formats::BmpReader::readHeader(in.file);
+        formats::BmpReader::decode(header, in.file,
+                                   {bits, header.width(), header.height(), header.width() * 4});
+        benchmark::DoNotOptimize(bits);
+        benchmark::ClobberMemory();
+    });
+}
+
+void writeBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    formats::BmpFormat format = formats::BmpReader::readHeader(in.file).dib.format;
+    format.original.clear(); // a changed page: the run-length ones are written uncompressed
+    timed(state, in, [&] {
+        const Bytes bytes = formats::BmpWriter::write({in.pixels.data(), width, height, width * 4}, format);
+        benchmark::DoNotOptimize(bytes.data());
+    });
+}
+
+void bound(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    Bytes copy(in.file.size());
+    std::vector<std::uint32_t> page(in.pixels.size());
+    timed(state, in, [&] {
+        std::memcpy(copy.data(), in.file.data(), in.file.size());
+        std::memset(page.data(), 0xFF, page.size() * 4);
+        benchmark::ClobberMemory();
+    });
+}
+
+#ifdef VALDRINE_HAVE_STB
+void readStb(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    timed(state, in, [&] {
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* out = stbi_load_from_memory(in.file.data(), int(in.file.size()), &w, &h, &channels, 4);
+        if (!out)
+            state.SkipWithError("stb_image refused the file");
+        benchmark::DoNotOptimize(out);
+        stbi_image_free(out);
+    });
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* freshSetting = std::getenv("VALDRINE_BENCH_FRESH");
+    fresh = freshSetting && std::strcmp(freshSetting, "0") != 0;
+#if defined(__GLIBC__)
+    if (!fresh) {
+        // Keep large blocks in the heap after they are freed instead of returning them to the system.
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    }
+#endif
+    static const auto variants = bmpbench::variants();
+    const std::pair<int, int> sizes[] = {{4000, 3000}, {481, 505}};
+    for (const auto& [w, h] : sizes) {
+        const std::string size = "/" + std::to_string(w) + "x" + std::to_string(h);
+        const auto unit = w > 1000 ? benchmark::kMillisecond : benchmark::kMicrosecond;
+        for (const auto& v : variants) {
+            benchmark::RegisterBenchmark(("bound/" + v.name + size).c_str(), bound, v, w, h)->Unit(unit);
+            benchmark::RegisterBenchmark(("read/" + v.name + size).c_str(), readBmp, v, w, h)->Unit(unit);
+            benchmark::RegisterBenchmark(("write/" + v.name + size).c_str(), writeBmp, v, w, h)->Unit(unit);
+#ifdef VALDRINE_HAVE_STB
+            if (v.stbReads)
+                benchmark::RegisterBenchmark(("stb_read/" + v.name + size).c_str(), readStb, v, w, h)
+                    ->Unit(unit);
+#endif
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

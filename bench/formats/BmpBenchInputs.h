@@ -1,0 +1,27 @@
+#pragma once
+
+#include "files/formats/BmpFormat.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The pictures the BMP benchmarks read and write: each variant of the format at a given size, made in
+// memory (uncompressed ones by our writer, run-length ones by a small encoder of the benchmarks' own).
+namespace bmpbench {
+
+enum class Content { Photo, LineArt };
+
+struct Variant {
+    std::string name;
+    formats::BmpFormat format; // compression rle8/rle4 means the file is run-length encoded
+    Content content = Content::Photo;
+    bool stbReads = true; // stb_image decodes it (it refuses run-length data)
+};
+
+std::vector<Variant> variants();
+
+// A complete BMP file of the variant at width x height.
+std::vector<std::uint8_t> makeFile(const Variant& variant, int width, int height);
+
+} // namespace bmpbench

@@ -1,0 +1,72 @@
+// picture-convert IN OUT: reads IN the way "Ouvrir" does (the kind by its extension) and writes OUT the
+// way "Sauver" does (the picture's own kind), or the picture's pixels as PNG when OUT ends in ".png".
+// On failure it prints the French message on the error output and exits with 1; a wrong use exits with 2.
+#include "app/Failure.h"
+#include "app/Messages.h"
+#include "files/PictureFile.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <cstdio>
+
+namespace {
+
+// The pixels the picture shows: a bitmap's own, an icon's or a metafile's rendering.
+QImage shownImage(const Picture& picture) {
+    if (const auto* bitmap = std::get_if<Bitmap>(&picture))
+        return bitmap->image;
+    if (const auto* icon = std::get_if<IconPicture>(&picture))
+        return icon->shown;
+    if (const auto* metafile = std::get_if<MetafilePicture>(&picture))
+        return metafile->shown;
+    return {};
+}
+
+// A PNG file of the picture's pixels; nothing for a picture without pixels, as a bitmap writes nothing.
+std::vector<std::uint8_t> pngBytes(const Picture& picture) {
+    const QImage image = shownImage(picture);
+    if (image.isNull())
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "png").write(image))
+        throw Failure(std::string(Messages::streamWrite));
+    return {png.begin(), png.end()};
+}
+
+void convert(const QString& in, const QString& out) {
+    const Picture picture = PictureFile::read(in);
+    if (out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        PictureFile::writeFile(out, pngBytes(picture));
+    else
+        PictureFile::write(picture, out);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // The metafile player draws text, which needs the application's fonts; no display is ever needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The error output carries the failure's message and nothing else: Qt's notes on its set-up (such
+    // as a missing runtime folder) are left out; its critical and fatal messages stay.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    });
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = QGuiApplication::arguments();
+    if (arguments.size() != 3) {
+        std::fprintf(stderr, "%.*s\n", int(Messages::convertUsage.size()), Messages::convertUsage.data());
+        return 2;
+    }
+    try {
+        convert(arguments[1], arguments[2]);
+    } catch (const Failure& failure) {
+        // The converter's one report of a failure, as the program's failure box is its own.
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include "files/PictureDialog.h"
+
+#include "files/PicturePreview.h"
+#include "files/formats/KindsTable.h"
+#include "toolkit/Desktop.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+// Qt's own children of its file dialog, by the names its form gives them.
+QComboBox* fileTypeList(const QFileDialog& dialog) {
+    return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+
+QLineEdit* fileNameEdit(const QFileDialog& dialog) {
+    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+} // namespace
+
+PictureDialog::PictureDialog(Purpose purpose, Desktop& desktop, QWidget* owner)
+    : QFileDialog(owner)
+    , m_desktop(desktop)
+    , m_types(fileTypes()) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::DontConfirmOverwrite);
+    setAcceptMode(purpose == Purpose::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    // Saving, Qt completes a name typed without an extension; opening, run() does, so that a file whose
+    // name has no extension can still be chosen.
+    if (purpose == Purpose::Save)
+        setDefaultSuffix(defaultExtension());
+    setSizeGripEnabled(true);
+    QStringList shown;
+    for (const FileType& type : m_types)
+        shown << type.shown;
+    setNameFilters(shown);
+
+    m_preview = new PicturePreview(desktop, this);
+    m_preview->setFixedWidth(170);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    // Room for the list's columns beside the pane.
+    resize(sizeHint().expandedTo(QSize(760, 440)));
+    // The preview follows the selection of the file list (Qt's currentChanged follows its cursor only).
+    if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")))
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, m_preview, [this, list] {
+            const QModelIndexList chosen = list->selectionModel()->selectedRows();
+            m_preview->showFile(chosen.isEmpty()
+                                    ? QString()
+                                    : chosen.first().data(QFileSystemModel::FilePathRole).toString());
+        });
+    // Connected after Qt's own handler of the same signal, so this one has the last word on the filter.
+    if (QComboBox* list = fileTypeList(*this))
+        connect(list, &QComboBox::activated, this, [this](int index) { fileTypeChosen(index); });
+    selectFileType(0);
+}
+
+QList<PictureDialog::FileType> PictureDialog::fileTypes() {
+    // The table's list alternates shown texts and pattern lists, "|" between them.
+    const QStringList parts = QString::fromStdString(formats::KindsTable::filter()).split(u'|');
+    QList<FileType> types;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        types.append({parts[i], parts[i + 1].split(u';')});
+    return types;
+}
+
+QPoint PictureDialog::placement(QSize frame, const QRect& monitor) {
+    // Never above or left of the monitor, where the title bar could not be reached.
+    return {monitor.left() + std::max(0, (monitor.width() - frame.width()) / 2),
+            monitor.top() + std::max(0, (monitor.height() - frame.height()) / 3)};
+}
+
+bool PictureDialog::run() {
+    selectFileType(m_fileType);
+    if (!m_fileName.isEmpty() && QFileInfo(m_fileName).absoluteDir().exists())
+        selectFile(m_fileName);
+    else if (QLineEdit* edit = fileNameEdit(*this))
+        edit->setText(m_fileName); // none yet, or a name whose folder is gone, which Qt cannot select
+    m_preview->clearPicture();
+    if (!m_desktop.execDialog(*this))
+        return false;
+    const QStringList chosen = selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    m_fileName = chosen.first();
+    const QFileInfo file(m_fileName);
+    if (acceptMode() == QFileDialog::AcceptOpen && !file.fileName().contains(u'.') && !file.exists())
+        m_fileName += u'.' + defaultExtension();
+    m_fileType = std::max<int>(0, nameFilters().indexOf(selectedNameFilter()));
+    QDir::setCurrent(QFileInfo(m_fileName).absolutePath()); // whether it succeeds does not matter
+    return true;
+}
+
+void PictureDialog::selectFileType(int index) {
+    selectNameFilter(m_types.value(index).shown);
+    filterBy(index);
+}
+
+void PictureDialog::filterBy(int index) {
+    // Qt takes a filter's patterns apart at spaces only, so it would look for files named like the whole
+    // "*.bmp;*.ico;*.emf;*.wmf": the file model is given the patterns themselves.
+    if (auto* model = findChild<QFileSystemModel*>())
+        model->setNameFilters(m_types.value(index).patterns);
+}
+
+void PictureDialog::fileTypeChosen(int index) {
+    filterBy(index);
+    // Saving, Qt gives a typed name the extension of the type's first pattern; it took that from the
+    // whole list too, so the name is given the right one.
+    QLineEdit* edit = fileNameEdit(*this);
+    if (acceptMode() != QFileDialog::AcceptSave || !edit || m_types.value(index).patterns.isEmpty())
+        return;
+    const QString name = edit->text();
+    const QString suffix = QFileInfo(name).suffix();
+    const QString wanted = QFileInfo(m_types.value(index).patterns.first()).suffix();
+    if (!suffix.isEmpty() && !wanted.isEmpty() && suffix != wanted)
+        edit->setText(name.left(name.size() - suffix.size()) + wanted);
+}
+
+void PictureDialog::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    // Placed once Qt has set the dialog up. Before its first mapping the window manager's frame is not
+    // known yet: the main window's is the first guess, corrected as soon as the events have run.
+    place(true);
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            place(false);
+    });
+}
+
+void PictureDialog::place(bool guessFrame) {
+    QWidget* main = parentWidget() ? parentWidget()->window() : this;
+    QSize frame = frameGeometry().size();
+    if (guessFrame && frame == size() && main != this)
+        frame += main->frameGeometry().size() - main->size();
+    move(placement(frame, main->screen()->availableGeometry()));
+}

@@ -1,0 +1,82 @@
+#include "files/PictureFile.h"
+
+#include "app/Failure.h"
+#include "app/Messages.h"
+#include "files/BitmapFile.h"
+#include "files/IconFile.h"
+#include "files/MetafileFile.h"
+#include "files/formats/KindsTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+std::string shownPath(const QString& path) {
+    return QDir::toNativeSeparators(path).toStdString();
+}
+
+std::span<const std::uint8_t> byteSpan(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+} // namespace
+
+Picture PictureFile::read(const QString& path) {
+    const std::string name = path.toStdString();
+    const std::string_view extension = formats::KindsTable::extensionOf(name);
+    const formats::KindRow* row = formats::KindsTable::find(extension);
+    if (!row)
+        throw Failure(Messages::unknownExtension(extension));
+
+    // The file is read whole and closed before its bytes are decoded; a file changed under a mapping
+    // could end the program, a copy cannot.
+    QByteArray content;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Failure(Messages::cannotOpenFile(shownPath(path)));
+        content = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw Failure(std::string(Messages::streamRead));
+    }
+    switch (row->kind) {
+    case formats::PictureKind::Bitmap:
+        return readBitmap(byteSpan(content));
+    case formats::PictureKind::Icon:
+        return readIcon(byteSpan(content));
+    case formats::PictureKind::Metafile:
+        return readMetafile(byteSpan(content));
+    }
+    throw Failure(Messages::unknownExtension(extension));
+}
+
+std::vector<std::uint8_t> PictureFile::bytes(const Picture& picture, const QString& fileName) {
+    if (const auto* bitmap = std::get_if<Bitmap>(&picture))
+        return bitmapBytes(*bitmap);
+    if (const auto* icon = std::get_if<IconPicture>(&picture))
+        return icon->fileBytes;
+    if (const auto* metafile = std::get_if<MetafilePicture>(&picture))
+        return metafileBytes(*metafile, !metafile->enhanced || savesAsPlaceableWmf(fileName.toStdString()));
+    return {}; // a page not yet drawn on is an empty bitmap
+}
+
+void PictureFile::write(const Picture& picture, const QString& path) {
+    writeFile(path, bytes(picture, path));
+}
+
+void PictureFile::writeFile(const QString& path, std::span<const std::uint8_t> content) {
+    // Never written in place: without its temporary file the save fails rather than risk the old one.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    // Unbuffered, so that a write cut short (a full disk, a size limit) is seen by write() itself: Qt's
+    // commit() does not notice when the flush of a buffered file falls short, and would put a truncated
+    // file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw Failure(Messages::cannotCreateFile(shownPath(path)));
+    const auto size = qint64(content.size());
+    if (file.write(reinterpret_cast<const char*>(content.data()), size) != size || !file.flush() ||
+        !file.commit())
+        throw Failure(std::string(Messages::streamWrite)); // the temporary file is removed with `file`
+}

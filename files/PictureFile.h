@@ -1,0 +1,35 @@
+#pragma once
+
+#include "page/Picture.h"
+
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Page pictures to and from files. Opening chooses the kind by the name's extension (the kinds table);
+// saving writes the picture in its own kind, whatever the name, except that a metafile named "*.wmf" is
+// written as a placeable Windows metafile.
+namespace PictureFile {
+
+// A new picture of the kind that the extension of `path` names, read from the file.
+// Throws Failure: "Extension de fichier graphique inconnue (.ext)" (the extension as written, also for a
+// name without one), "Impossible d'ouvrir le fichier <path>", or the kind's reader's own message. A "/"
+// counts as a folder separator in the extension rule, as "\" does.
+Picture read(const QString& path);
+
+// The file that `picture` makes of itself when saved under `fileName`: a bitmap as a complete BMP file
+// (nothing for one without pixels), an icon as the bytes it was read from, a metafile in its own kind.
+std::vector<std::uint8_t> bytes(const Picture& picture, const QString& fileName);
+
+// Writes `picture` to `path` in its own kind (see bytes()).
+void write(const Picture& picture, const QString& path);
+
+// Replaces the file `path` by `content`, or creates it. Written to a temporary file beside it that is
+// renamed over it once complete, so on any failure the old file is as it was and no partial file stays.
+// Throws Failure: "Impossible de créer le fichier <path>" when the file cannot be made (missing or
+// read-only folder, a folder of that name, no access); "Erreur d'écriture dans le flux" when writing or
+// putting the file in place fails (disk full, a size limit).
+void writeFile(const QString& path, std::span<const std::uint8_t> content);
+
+} // namespace PictureFile

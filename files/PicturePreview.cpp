@@ -1,0 +1,116 @@
+#include "files/PicturePreview.h"
+
+#include "app/Failure.h"
+#include "app/Messages.h"
+#include "files/PictureFile.h"
+#include "files/PreviewArea.h"
+#include "files/PreviewWindow.h"
+#include "toolkit/Desktop.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// The pixels a picture shows: a bitmap's own, an icon's or a metafile's rendering.
+std::optional<QImage> shownImage(const Picture& picture) {
+    if (const auto* bitmap = std::get_if<Bitmap>(&picture))
+        return bitmap->image;
+    if (const auto* icon = std::get_if<IconPicture>(&picture))
+        return icon->shown;
+    if (const auto* metafile = std::get_if<MetafilePicture>(&picture))
+        return metafile->shown;
+    return std::nullopt;
+}
+
+// The button's glyph: a magnifying glass over a page with a folded corner.
+QIcon magnifierGlyph() {
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::transparent);
+    QPainter painter(&glyph);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath page;
+    page.moveTo(1.5, 0.5);
+    page.lineTo(8.5, 0.5);
+    page.lineTo(11.5, 3.5);
+    page.lineTo(11.5, 14.5);
+    page.lineTo(1.5, 14.5);
+    page.closeSubpath();
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawPath(page);
+    painter.drawPolyline(QPolygonF({{8.5, 0.5}, {8.5, 3.5}, {11.5, 3.5}}));
+    painter.setPen(QPen(QColor(0, 0, 128), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(10.5, 10.5), QPointF(14.5, 14.5));
+    painter.setPen(QPen(Qt::black, 1.2));
+    painter.setBrush(QColor(170, 210, 255, 200));
+    painter.drawEllipse(QPointF(7.5, 7.5), 3.6, 3.6);
+    return QIcon(glyph);
+}
+
+} // namespace
+
+PicturePreview::PicturePreview(Desktop& desktop, QWidget* parent)
+    : QWidget(parent)
+    , m_desktop(desktop) {
+    m_caption = new QLabel(this);
+    m_button = new QToolButton(this);
+    m_button->setIcon(magnifierGlyph());
+    m_button->setIconSize(QSize(16, 16));
+    m_button->setToolTip(text(Messages::previewTitle));
+    m_button->setEnabled(false);
+    m_area = new PreviewArea(this);
+    m_area->setMinimumSize(120, 120);
+
+    auto* captionRow = new QHBoxLayout;
+    captionRow->setContentsMargins(0, 0, 0, 0);
+    captionRow->addWidget(m_caption, 1);
+    captionRow->addWidget(m_button);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(captionRow);
+    column->addWidget(m_area, 1);
+
+    connect(m_button, &QToolButton::clicked, this, [this] { openEnlarged(); });
+    m_area->setDoubleClickHandler([this] { openEnlarged(); });
+}
+
+void PicturePreview::showFile(const QString& path) {
+    std::optional<QImage> picture;
+    if (QFileInfo(path).isFile()) {
+        try {
+            picture = shownImage(PictureFile::read(path));
+        } catch (const Failure&) {
+            // The one place where a failure is expected and not reported: a file the preview cannot
+            // show shows "Image :" and "(vide)", never a message box.
+        }
+    }
+    if (picture)
+        m_caption->setText(text(Messages::previewSize(picture->width(), picture->height())));
+    else
+        m_caption->setText(text(Messages::previewNone));
+    m_button->setEnabled(picture.has_value());
+    m_area->setPicture(std::move(picture));
+}
+
+void PicturePreview::clearPicture() {
+    m_area->setPicture(std::nullopt);
+}
+
+void PicturePreview::openEnlarged() {
+    PreviewWindow window(m_area->picture().value_or(QImage()), this);
+    m_desktop.execDialog(window);
+}
+
+const std::optional<QImage>& PicturePreview::picture() const {
+    return m_area->picture();
+}

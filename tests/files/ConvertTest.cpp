@@ -1,0 +1,115 @@
+#include "FileFixtures.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace FileFixtures;
+
+struct Outcome {
+    int exitCode;
+    QString errors;
+};
+
+// Runs picture-convert IN OUT; with a file-size limit in bytes when `sizeLimit` is not 0.
+Outcome convert(const QStringList& arguments, rlim_t sizeLimit = 0) {
+    QProcess process;
+    process.setProgram(QStringLiteral(PICTURE_CONVERT));
+    process.setArguments(arguments);
+    if (sizeLimit != 0)
+        process.setChildProcessModifier([sizeLimit] {
+            // A write past the limit then fails with EFBIG instead of ending the process.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{sizeLimit, sizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    process.start();
+    process.waitForFinished(60000);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(Convert, WritesTheBitmapBackInItsOwnKind) {
+    QTemporaryDir folder;
+    for (const char* fixture : {"page-100x50.bmp", "palette-37x21.bmp", "page-2000x1500.bmp"}) {
+        const QString out = folder.filePath(QStringLiteral("copie.bmp"));
+        const Outcome run = convert({path(fixture), out});
+        EXPECT_EQ(run.exitCode, 0) << fixture;
+        EXPECT_EQ(run.errors, QString()) << fixture;
+        const QByteArray in = contentOf(fixture), written = contentOf(out);
+        EXPECT_EQ(field(written, 28, 2), field(in, 28, 2)) << fixture << ": bit count";
+        EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32),
+                  QImage(path(fixture)).convertToFormat(QImage::Format_RGB32))
+            << fixture;
+    }
+}
+
+TEST(Convert, WritesThePixelsAsPngForAPngName) {
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("copie.PNG"));
+    ASSERT_EQ(convert({path("page-100x50.bmp"), out}).exitCode, 0);
+    EXPECT_TRUE(contentOf(out).startsWith("\x89PNG"));
+    EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32),
+              QImage(path("page-100x50.bmp")).convertToFormat(QImage::Format_RGB32));
+}
+
+struct FailureCase {
+    const char* row;
+    const char* in;  // "%d" is the data folder, "%t" the test's own folder
+    const char* out; // in the test's own folder
+    const char* message;
+};
+
+TEST(Convert, AFailurePrintsTheFrenchMessageAndWritesNothing) {
+    const FailureCase cases[] = {
+        {"unknown extension", "%d/make-fixtures.sh", "copie.bmp",
+         "Extension de fichier graphique inconnue (.sh)"},
+        {"missing input", "%t/absent.bmp", "copie.bmp", "Impossible d'ouvrir le fichier %t/absent.bmp"},
+        {"bad bitmap", "%t/mauvais.bmp", "copie.bmp", "Image bitmap incorrecte"},
+        {"missing output folder", "%d/page-100x50.bmp", "absent/copie.bmp",
+         "Impossible de cr\u00e9er le fichier %t/absent/copie.bmp"},
+    };
+    for (const FailureCase& c : cases) {
+        QTemporaryDir folder;
+        writeContent(folder.filePath(QStringLiteral("mauvais.bmp")), QByteArray("XM") + QByteArray(60, '\0'));
+        const auto expand = [&](QString text) {
+            return text.replace(QLatin1String("%d"), QStringLiteral(VALDRINE_FILES_DATA))
+                .replace(QLatin1String("%t"), folder.path());
+        };
+        const Outcome run =
+            convert({expand(QString::fromUtf8(c.in)), folder.filePath(QString::fromUtf8(c.out))});
+        EXPECT_EQ(run.exitCode, 1) << c.row;
+        EXPECT_EQ(run.errors, expand(QString::fromUtf8(c.message)) + u'\n') << c.row;
+        EXPECT_EQ(entriesOf(folder.path()), QStringList(QStringLiteral("mauvais.bmp"))) << c.row;
+    }
+}
+
+TEST(Convert, AWrongUseShowsHowToUseIt) {
+    const Outcome run = convert({QStringLiteral("un-seul")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.startsWith(QStringLiteral("Usage : picture-convert"))) << run.errors.toStdString();
+}
+
+TEST(Convert, AWriteStoppedByASizeLimitKeepsTheOldFileAndLeavesNoOther) {
+    // The limit stands for a full disk or a quota: the temporary file cannot grow past 4 KiB.
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("ancien.bmp"));
+    const QByteArray old = contentOf("palette-37x21.bmp");
+    writeContent(out, old);
+    for (const char* big : {"page-100x50.bmp", "page-2000x1500.bmp"}) {
+        const Outcome run = convert({path(big), out}, 4096);
+        EXPECT_EQ(run.exitCode, 1) << big;
+        EXPECT_EQ(run.errors, QStringLiteral("Erreur d'\u00e9criture dans le flux\n")) << big;
+        EXPECT_EQ(contentOf(out), old) << big;
+        EXPECT_EQ(entriesOf(folder.path()), QStringList(QStringLiteral("ancien.bmp"))) << big;
+    }
+    // Under the same limit a small picture is written.
+    EXPECT_EQ(
+        convert({path("palette-37x21.bmp"), folder.filePath(QStringLiteral("petit.bmp"))}, 4096).exitCode, 0);
+}
+
+} // namespace
