@@ -127,6 +127,14 @@ void PictureDialog::fileTypeChosen(int index) {
         edit->setText(name.left(name.size() - suffix.size()) + wanted);
 }
 
+void PictureDialog::done(int result) {
+    // Enter typed while the name's completion list shows confirms the dialog; the list, a window of its
+    // own, would stay on the screen after the dialog.
+    if (QLineEdit* edit = fileNameEdit(*this); edit && edit->completer() && edit->completer()->popup())
+        edit->completer()->popup()->hide();
+    QFileDialog::done(result);
+}
+
 void PictureDialog::showEvent(QShowEvent* event) {
     QFileDialog::showEvent(event);
     // Placed once Qt has set the dialog up. Before its first mapping the window manager's frame is not

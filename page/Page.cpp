@@ -67,8 +67,14 @@ void Page::replace(Picture picture) {
 void Page::restore(PageSnapshot& snapshot) {
     if (!snapshot.holdsPage())
         return;
-    snapshot.restoreInto(bitmap());
-    pictureReplaced();
+    Bitmap& page = bitmap();
+    const QRect changed = snapshot.restoreInto(page);
+    // Undo repaints what it put back, so that it costs in proportion to the tiles changed; a page of
+    // another size takes its own and repaints whole.
+    if (page.image.size() != m_controlSize)
+        pictureReplaced();
+    else if (m_changed && !changed.isEmpty())
+        m_changed(changed);
 }
 
 void Page::pictureReplaced() {

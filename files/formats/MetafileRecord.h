@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace formats {
+
+// One record of a metafile, as a view into the file: its type (the EMF record type or the WMF function
+// number) and its parameter bytes (what follows the type and size words). The reader has already checked
+// the record's size against the bytes that remain, so `params` lies wholly inside the file.
+//
+// The accessors read little-endian values at a byte offset inside `params`. A read past the end gives 0,
+// as if the record were padded with zeros: a record shorter than its kind is then drawn with zeros rather
+// than read out of bounds. Counts that drive loops must still be checked with `fits` before use.
+struct MetafileRecord {
+    std::uint32_t type = 0;
+    std::span<const std::uint8_t> params;
+    std::size_t offset = 0; // where the record starts in the file
+
+    bool fits(std::size_t at, std::size_t length) const {
+        return at <= params.size() && length <= params.size() - at;
+    }
+    std::uint8_t u8(std::size_t at) const { return at < params.size() ? params[at] : 0; }
+    std::uint16_t u16(std::size_t at) const {
+        return fits(at, 2) ? static_cast<std::uint16_t>(params[at] | params[at + 1] << 8) : 0;
+    }
+    std::int16_t i16(std::size_t at) const { return static_cast<std::int16_t>(u16(at)); }
+    std::uint32_t u32(std::size_t at) const {
+        if (!fits(at, 4))
+            return 0;
+        return static_cast<std::uint32_t>(params[at]) | static_cast<std::uint32_t>(params[at + 1]) << 8 |
+               static_cast<std::uint32_t>(params[at + 2]) << 16 |
+               static_cast<std::uint32_t>(params[at + 3]) << 24;
+    }
+    std::int32_t i32(std::size_t at) const { return static_cast<std::int32_t>(u32(at)); }
+    float f32(std::size_t at) const;
+    // The bytes [at, at + length), or an empty span when they do not fit.
+    std::span<const std::uint8_t> bytes(std::size_t at, std::size_t length) const {
+        return fits(at, length) ? params.subspan(at, length) : std::span<const std::uint8_t>();
+    }
+};
+
+// Little-endian reads at an offset of a span already known to hold them.
+inline std::uint16_t readU16(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+inline std::uint32_t readU32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(readU16(bytes, at)) | static_cast<std::uint32_t>(readU16(bytes, at + 2))
+                                                                << 16;
+}
+
+} // namespace formats

@@ -1,0 +1,37 @@
+#include "files/metafile/EmfToWmf.h"
+
+#include "files/formats/WmfFormat.h"
+#include "files/formats/WmfWriter.h"
+#include "files/metafile/EmfPlayer.h"
+#include "files/metafile/WmfTarget.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<std::uint8_t> EmfToWmf::translate(const formats::EmfReader& emf) {
+    namespace wmr = formats::wmr;
+    const QSize size = EmfPlayer::pictureSize(emf.header());
+    // Record units: up to 16 per pixel (1536 per inch), as long as the picture stays within 16-bit
+    // coordinates. The placeable header uses the same units, so that every reader finds the picture's
+    // size alike, whether it goes by the bounds or by the window the records set.
+    const int largest = std::max({size.width(), size.height(), 1});
+    const int unitsPerInch = std::clamp(96 * 32000 / largest, 1, 96 * 16);
+    const double unitsPerPixel = unitsPerInch / 96.0;
+    auto units = [&](int pixels) { return static_cast<int>(std::lround(pixels * unitsPerPixel)); };
+
+    formats::WmfWriter writer;
+    writer.begin(wmr::SetMapMode).word(8).end(); // MM_ANISOTROPIC: the window maps onto the placed picture
+    writer.begin(wmr::SetWindowOrg).word(0).word(0).end();
+    writer.begin(wmr::SetWindowExt).word(units(size.height())).word(units(size.width())).end();
+    WmfTarget target(writer, size, unitsPerPixel);
+    EmfPlayer player(emf, target, size);
+    player.play();
+    target.finish();
+    writer.setObjectCount(target.objectCount());
+
+    formats::WmfPlaceableHeader placeable;
+    placeable.right = static_cast<std::int16_t>(units(size.width()));
+    placeable.bottom = static_cast<std::int16_t>(units(size.height()));
+    placeable.unitsPerInch = static_cast<std::uint16_t>(unitsPerInch);
+    return writer.finish(placeable);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainterPath>
+#include <QPen>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// How a shape is painted, resolved into output pixels: pen widths already scaled, the fill rule and the
+// background chosen.
+struct MetafileStyle {
+    QPen pen = QPen(Qt::NoPen);
+    QBrush brush = QBrush(Qt::NoBrush);
+    QColor background = Qt::white; // behind hatches and dashes when `opaque`
+    bool opaque = false;
+    int rop2 = 13;
+    std::uint32_t penStyle = 0; // the PS_* style the pen was made with
+};
+
+// A run of text at its reference point, in output pixels.
+struct MetafileText {
+    QPointF origin;
+    QString text;
+    QFont font;                   // pixel size in output pixels
+    double cellHeight = 0;        // > 0: the font was asked for by its cell height (em height + leading)
+    double angle = 0;             // degrees, counter-clockwise on the screen
+    std::vector<double> advances; // distances from one character to the next, empty if not given
+    std::uint32_t align = 0;      // TA_* horizontal and vertical bits
+    QColor color = Qt::black;
+    bool opaque = false; // fill the text's box with `background`
+    QColor background = Qt::white;
+    std::optional<QRectF> opaqueRect; // ETO_OPAQUE rectangle
+    std::optional<QRectF> clipRect;   // ETO_CLIPPED rectangle
+};
+
+// A bitmap drawn into a rectangle: `toOutput` maps the rectangle (0, 0)-(source width, source height)
+// onto the output, so that any stretch, mirror or rotation of the record is in it.
+struct MetafileImage {
+    QImage image; // RGB32 or ARGB32_Premultiplied
+    QRect source;
+    QTransform toOutput;
+    std::uint32_t rop = 0x00CC0020; // SRCCOPY
+    double opacity = 1;
+};
+
+// Where a metafile player sends what it draws: onto a painter (the page's picture) or into another
+// metafile (an enhanced metafile saved as a Windows metafile). All geometry is in output pixels.
+class MetafileTarget {
+public:
+    virtual ~MetafileTarget() = default;
+    virtual void setClip(const std::optional<QPainterPath>& clip) = 0;
+    // A shape, filled with the style's brush (not for open subpaths) and outlined with its pen.
+    virtual void drawPath(const QPainterPath& path, const MetafileStyle& style) = 0;
+    // Returns how far the text advances, in output pixels.
+    virtual double drawText(const MetafileText& text) = 0;
+    virtual void drawImage(const MetafileImage& image) = 0;
+    // What has no simpler form: `paint` draws it onto a painter in output pixels, within `bounds`.
+    virtual void drawRaster(const QRectF& bounds, const std::function<void(QPainter&)>& paint) = 0;
+};

@@ -1,0 +1,170 @@
+#include "files/metafile/PainterTarget.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+#include <numeric>
+
+PainterTarget::PainterTarget(QPainter& painter)
+    : m_painter(painter) {
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+void PainterTarget::setClip(const std::optional<QPainterPath>& clip) {
+    m_painter.resetTransform();
+    if (clip)
+        m_painter.setClipPath(*clip);
+    else
+        m_painter.setClipping(false);
+}
+
+bool PainterTarget::applyRop2(int rop2, QPen& pen, QBrush& brush) {
+    auto recolour = [&](const QColor& c) {
+        pen.setColor(c);
+        if (brush.style() != Qt::NoBrush)
+            brush.setColor(c);
+    };
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    switch (rop2) {
+    case 1: // R2_BLACK
+        recolour(Qt::black);
+        break;
+    case 16: // R2_WHITE
+        recolour(Qt::white);
+        break;
+    case 11: // R2_NOP
+        return false;
+    case 6: // R2_NOT
+        mode = QPainter::RasterOp_NotDestination;
+        break;
+    case 7: // R2_XORPEN
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case 9: // R2_MASKPEN
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case 15: // R2_MERGEPEN
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case 4: // R2_NOTCOPYPEN
+        mode = QPainter::RasterOp_NotSource;
+        break;
+    default:
+        break;
+    }
+    m_painter.setCompositionMode(mode);
+    return true;
+}
+
+void PainterTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
+    QPen pen = style.pen;
+    QBrush brush = style.brush;
+    if (!applyRop2(style.rop2, pen, brush))
+        return;
+    m_painter.resetTransform();
+    m_painter.setBackgroundMode(style.opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_painter.setBackground(style.background);
+    if (brush.style() != Qt::NoBrush)
+        m_painter.fillPath(path, brush);
+    if (pen.style() != Qt::NoPen)
+        m_painter.strokePath(path, pen);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+double PainterTarget::drawText(const MetafileText& t) {
+    QFont font = t.font;
+    if (t.cellHeight > 0) {
+        // Asked for by cell height: the em is what remains once the font's own leading is taken out.
+        const QFontMetricsF metrics(font);
+        const double cell = metrics.ascent() + metrics.descent();
+        if (cell > 0)
+            font.setPixelSize(
+                std::max(1, static_cast<int>(std::lround(font.pixelSize() * t.cellHeight / cell))));
+    }
+    const QFontMetricsF metrics(font);
+    double width = 0;
+    if (t.advances.size() >= static_cast<std::size_t>(t.text.size()) && !t.text.isEmpty())
+        width = std::accumulate(t.advances.begin(), t.advances.begin() + t.text.size(), 0.0);
+    else
+        width = metrics.horizontalAdvance(t.text);
+
+    m_painter.save();
+    m_painter.resetTransform();
+    if (t.opaqueRect)
+        m_painter.fillRect(*t.opaqueRect, t.background);
+    if (t.clipRect)
+        m_painter.setClipRect(*t.clipRect, Qt::IntersectClip);
+    m_painter.translate(t.origin);
+    m_painter.rotate(-t.angle);
+    double x = 0;
+    switch (t.align & 6) {
+    case 2: // TA_RIGHT
+        x = -width;
+        break;
+    case 6: // TA_CENTER
+        x = -width / 2;
+        break;
+    default:
+        break;
+    }
+    double baseline = metrics.ascent(); // TA_TOP
+    if ((t.align & 24) == 24)
+        baseline = 0;
+    else if (t.align & 8)
+        baseline = -metrics.descent();
+    if (t.opaque && !t.opaqueRect)
+        m_painter.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), t.background);
+    m_painter.setFont(font);
+    m_painter.setPen(t.color);
+    if (t.advances.size() >= static_cast<std::size_t>(t.text.size())) {
+        double at = x;
+        for (qsizetype i = 0; i < t.text.size(); ++i) {
+            m_painter.drawText(QPointF(at, baseline), QString(t.text[i]));
+            at += t.advances[static_cast<std::size_t>(i)];
+        }
+    } else {
+        m_painter.drawText(QPointF(x, baseline), t.text);
+    }
+    m_painter.restore();
+    return width;
+}
+
+void PainterTarget::drawImage(const MetafileImage& image) {
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    switch (image.rop) {
+    case 0x008800C6: // SRCAND
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case 0x00EE0086: // SRCPAINT
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case 0x00660046: // SRCINVERT
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case 0x00330008: // NOTSRCCOPY
+        mode = QPainter::RasterOp_NotSource;
+        break;
+    case 0x00440328: // SRCERASE
+        mode = QPainter::RasterOp_SourceAndNotDestination;
+        break;
+    case 0x001100A6: // NOTSRCERASE
+        mode = QPainter::RasterOp_NotSourceAndNotDestination;
+        break;
+    default:
+        break;
+    }
+    m_painter.save();
+    m_painter.setTransform(image.toOutput);
+    m_painter.setCompositionMode(mode);
+    m_painter.setOpacity(image.opacity);
+    m_painter.drawImage(QPointF(0, 0), image.image, image.source);
+    m_painter.restore();
+}
+
+void PainterTarget::drawRaster(const QRectF&, const std::function<void(QPainter&)>& paint) {
+    m_painter.save();
+    m_painter.resetTransform();
+    paint(m_painter);
+    m_painter.restore();
+}

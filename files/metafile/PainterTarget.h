@@ -1,0 +1,25 @@
+#pragma once
+
+#include "files/metafile/MetafileTarget.h"
+
+class QPainter;
+
+// Draws a metafile onto a painter: shapes antialiased, as the office and drawing programs that write
+// these files show them; raster operations on the pixels' colour bits. The painter's device is best an
+// RGB32 image, where the raster operations leave the pixels opaque.
+class PainterTarget : public MetafileTarget {
+public:
+    explicit PainterTarget(QPainter& painter);
+
+    void setClip(const std::optional<QPainterPath>& clip) override;
+    void drawPath(const QPainterPath& path, const MetafileStyle& style) override;
+    double drawText(const MetafileText& text) override;
+    void drawImage(const MetafileImage& image) override;
+    void drawRaster(const QRectF& bounds, const std::function<void(QPainter&)>& paint) override;
+
+private:
+    // Sets the composition for a line mode (R2_*); false when nothing is to be drawn.
+    bool applyRop2(int rop2, QPen& pen, QBrush& brush);
+
+    QPainter& m_painter;
+};

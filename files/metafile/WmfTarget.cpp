@@ -1,0 +1,388 @@
+#include "files/metafile/WmfTarget.h"
+
+#include "files/formats/WmfFormat.h"
+#include "files/metafile/MetafileBitmap.h"
+#include "files/metafile/MetafileStyles.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace wmr = formats::wmr;
+
+namespace {
+
+constexpr std::uint32_t srcCopy = 0x00CC0020;
+constexpr std::uint32_t srcAnd = 0x008800C6;
+constexpr std::uint32_t srcPaint = 0x00EE0086;
+// Points of one polygon or polyline record at most: the count is 16 bits.
+constexpr qsizetype maxPoints = 32000;
+
+std::uint32_t colorRef(const QColor& c) {
+    return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
+           static_cast<std::uint32_t>(c.blue()) << 16;
+}
+
+void put16(std::vector<std::uint8_t>& out, int value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    put16(out, static_cast<int>(value & 0xFFFF));
+    put16(out, static_cast<int>(value >> 16));
+}
+
+} // namespace
+
+WmfTarget::WmfTarget(formats::WmfWriter& writer, QSize picture, double unitsPerPixel)
+    : m_writer(writer)
+    , m_picture(picture)
+    , m_scale(unitsPerPixel) {}
+
+int WmfTarget::unit(double pixels) const {
+    return static_cast<int>(std::clamp<double>(std::round(pixels * m_scale), -32768, 32767));
+}
+
+void WmfTarget::deleteSlot(int slot) {
+    m_writer.begin(wmr::DeleteObject).word(slot).end();
+    m_slots[static_cast<std::size_t>(slot)] = false;
+}
+
+void WmfTarget::use(Kind kind, std::uint16_t function, const std::vector<std::uint8_t>& body) {
+    if (m_state.slot[kind] >= 0 && m_state.key[kind] == body)
+        return;
+    // A new object takes the lowest free slot, as the player of the records will count.
+    const auto free = std::find(m_slots.begin(), m_slots.end(), false);
+    const int slot = static_cast<int>(free - m_slots.begin());
+    if (free == m_slots.end())
+        m_slots.push_back(true);
+    else
+        *free = true;
+    m_writer.begin(function).bytes(body).end();
+    m_writer.begin(wmr::SelectObject).word(slot).end();
+    const int old = m_state.slot[kind];
+    m_state.slot[kind] = slot;
+    m_state.key[kind] = body;
+    // An object the clip's saved state still holds is deleted only once that state is restored.
+    const bool held =
+        m_clipped && std::find(m_saved.slot.begin(), m_saved.slot.end(), old) != m_saved.slot.end();
+    if (old >= 0 && !held)
+        deleteSlot(old);
+}
+
+void WmfTarget::usePen(const MetafileStyle& style) {
+    std::vector<std::uint8_t> body;
+    const QPen& pen = style.pen;
+    int penStyle = 5; // PS_NULL
+    int width = 0;
+    if (pen.style() != Qt::NoPen) {
+        penStyle = static_cast<int>(style.penStyle & 0x3F0F);
+        const int kind = penStyle & 0x0F;
+        if (kind == 7 || kind == 8) // user styles and alternate dots have no 16-bit form
+            penStyle = (penStyle & ~0x0F) | (kind == 7 ? 1 : 2);
+        width = pen.widthF() > 0 ? std::max(1, unit(pen.widthF())) : 0;
+    }
+    put16(body, penStyle);
+    put16(body, width);
+    put16(body, 0);
+    put32(body, colorRef(pen.color()));
+    use(Pen, wmr::CreatePenIndirect, body);
+}
+
+void WmfTarget::useBrush(const QBrush& brush) {
+    std::vector<std::uint8_t> body;
+    switch (brush.style()) {
+    case Qt::NoBrush:
+        put16(body, 1);
+        put32(body, 0);
+        put16(body, 0);
+        break;
+    case Qt::TexturePattern: {
+        put16(body, 5); // BS_DIBPATTERN
+        put16(body, 0); // DIB_RGB_COLORS
+        const std::vector<std::uint8_t> dib = MetafileBitmap::encode(brush.textureImage());
+        body.insert(body.end(), dib.begin(), dib.end());
+        use(Brush, wmr::DibCreatePatternBrush, body);
+        return;
+    }
+    case Qt::HorPattern:
+    case Qt::VerPattern:
+    case Qt::FDiagPattern:
+    case Qt::BDiagPattern:
+    case Qt::CrossPattern:
+    case Qt::DiagCrossPattern:
+        put16(body, 2);
+        put32(body, colorRef(brush.color()));
+        put16(body, MetafileStyles::hatchIndex(brush.style()));
+        break;
+    default:
+        put16(body, 0);
+        put32(body, colorRef(brush.color()));
+        put16(body, 0);
+        break;
+    }
+    use(Brush, wmr::CreateBrushIndirect, body);
+}
+
+void WmfTarget::setValue(std::optional<int>& known, int value, std::uint16_t function) {
+    if (known == value)
+        return;
+    m_writer.begin(function).word(value).end();
+    known = value;
+}
+
+void WmfTarget::setColor(std::optional<std::uint32_t>& known, const QColor& color, std::uint16_t function) {
+    const std::uint32_t value = colorRef(color);
+    if (known == value)
+        return;
+    m_writer.begin(function).dword(value).end();
+    known = value;
+}
+
+void WmfTarget::setClip(const std::optional<QPainterPath>& clip) {
+    m_clip = clip;
+    // Windows metafiles can only narrow the clip to rectangles: the clip's bounding box stands for it.
+    const QRect whole(QPoint(0, 0), m_picture);
+    QRect wanted;
+    if (clip)
+        wanted = clip->boundingRect().toAlignedRect() & whole;
+    const bool none = !clip || wanted.contains(whole);
+    if ((none && !m_clipped) || (!none && m_clipped && wanted == m_clipRect))
+        return;
+    if (m_clipped) {
+        m_writer.begin(wmr::RestoreDc).word(-1).end();
+        m_state = m_saved;
+        m_clipped = false;
+        for (std::size_t slot = 0; slot < m_slots.size(); ++slot) {
+            const bool selected =
+                std::find(m_state.slot.begin(), m_state.slot.end(), int(slot)) != m_state.slot.end();
+            if (m_slots[slot] && !selected)
+                deleteSlot(static_cast<int>(slot));
+        }
+    }
+    if (none)
+        return;
+    m_writer.begin(wmr::SaveDc).end();
+    m_saved = m_state;
+    m_clipped = true;
+    m_clipRect = wanted;
+    if (wanted.isEmpty()) // nothing can show: an empty rectangle clips it all
+        wanted = QRect(-1, -1, 0, 0);
+    m_writer.begin(wmr::IntersectClipRect)
+        .word(unit(wanted.y() + wanted.height()))
+        .word(unit(wanted.x() + wanted.width()))
+        .word(unit(wanted.y()))
+        .word(unit(wanted.x()))
+        .end();
+}
+
+void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
+    if (style.rop2 == 11) // R2_NOP
+        return;
+    const bool fill = style.brush.style() != Qt::NoBrush;
+    const bool stroke = style.pen.style() != Qt::NoPen;
+    if (!fill && !stroke)
+        return;
+    usePen(stroke ? style : MetafileStyle());
+    useBrush(style.brush);
+    setValue(m_state.rop2, style.rop2, wmr::SetRop2);
+    setValue(m_state.bkMode, style.opaque ? 2 : 1, wmr::SetBkMode);
+    if (style.opaque)
+        setColor(m_state.bkColor, style.background, wmr::SetBkColor);
+    setValue(m_state.polyFillMode, path.fillRule() == Qt::WindingFill ? 2 : 1, wmr::SetPolyFillMode);
+
+    // Flattened in record units, so that curves keep the precision of the finer unit.
+    const QList<QPolygonF> polygons = QTransform::fromScale(m_scale, m_scale).map(path).toSubpathPolygons();
+    auto point = [](QPointF p) {
+        return std::pair(static_cast<int>(std::clamp<double>(std::round(p.x()), -32768, 32767)),
+                         static_cast<int>(std::clamp<double>(std::round(p.y()), -32768, 32767)));
+    };
+    if (fill) {
+        std::vector<const QPolygonF*> kept;
+        qsizetype total = 0;
+        for (const QPolygonF& p : polygons)
+            if (p.size() >= 2 && p.size() <= maxPoints && total + p.size() <= maxPoints * 4) {
+                kept.push_back(&p);
+                total += p.size();
+            }
+        if (kept.empty())
+            return;
+        if (kept.size() == 1) {
+            m_writer.begin(wmr::Polygon).word(static_cast<int>(kept[0]->size()));
+        } else {
+            m_writer.begin(wmr::PolyPolygon).word(static_cast<int>(kept.size()));
+            for (const QPolygonF* p : kept)
+                m_writer.word(static_cast<int>(p->size()));
+        }
+        for (const QPolygonF* p : kept)
+            for (QPointF q : *p) {
+                const auto [x, y] = point(q);
+                m_writer.word(x).word(y);
+            }
+        m_writer.end();
+        return;
+    }
+    for (const QPolygonF& p : polygons) {
+        for (qsizetype start = 0; start + 1 < p.size(); start += maxPoints - 1) {
+            const qsizetype count = std::min(maxPoints, p.size() - start);
+            m_writer.begin(wmr::Polyline).word(static_cast<int>(count));
+            for (qsizetype i = start; i < start + count; ++i) {
+                const auto [x, y] = point(p[i]);
+                m_writer.word(x).word(y);
+            }
+            m_writer.end();
+        }
+    }
+}
+
+double WmfTarget::drawText(const MetafileText& t) {
+    const QFont& font = t.font;
+    std::vector<std::uint8_t> body;
+    const int height =
+        t.cellHeight > 0 ? std::max(1, unit(t.cellHeight)) : -std::max(1, unit(font.pixelSize()));
+    const int escapement = static_cast<int>(std::lround(t.angle * 10)) % 3600;
+    put16(body, height);
+    put16(body, 0);
+    put16(body, escapement);
+    put16(body, escapement);
+    put16(body, font.weight());
+    body.push_back(font.italic() ? 1 : 0);
+    body.push_back(font.underline() ? 1 : 0);
+    body.push_back(font.strikeOut() ? 1 : 0);
+    body.push_back(0); // ANSI_CHARSET
+    body.insert(body.end(), {0, 0, 0, 0});
+    QByteArray face = font.family().toLatin1().left(31);
+    face.resize(32, '\0');
+    body.insert(body.end(), face.begin(), face.end());
+    use(Font, wmr::CreateFontIndirect, body);
+
+    setColor(m_state.textColor, t.color, wmr::SetTextColor);
+    setValue(m_state.bkMode, t.opaque ? 2 : 1, wmr::SetBkMode);
+    if (t.opaque || t.opaqueRect)
+        setColor(m_state.bkColor, t.background, wmr::SetBkColor);
+    setValue(m_state.textAlign, static_cast<int>(t.align & 0x1E), wmr::SetTextAlign);
+
+    const QByteArray text = t.text.toLatin1();
+    std::uint16_t options = 0;
+    std::optional<QRectF> box = t.opaqueRect ? t.opaqueRect : t.clipRect;
+    if (t.opaqueRect)
+        options |= 2;
+    if (t.clipRect)
+        options |= 4;
+    m_writer.begin(wmr::ExtTextOut).word(unit(t.origin.y())).word(unit(t.origin.x()));
+    m_writer.word(static_cast<int>(text.size())).word(options);
+    if (box)
+        m_writer.word(unit(box->left()))
+            .word(unit(box->top()))
+            .word(unit(box->right()))
+            .word(unit(box->bottom()));
+    m_writer.bytes(std::span(reinterpret_cast<const std::uint8_t*>(text.constData()), text.size()));
+    double width = 0;
+    if (t.advances.size() >= static_cast<std::size_t>(text.size())) {
+        // Rounded as a running sum, so that the last character lands where it should.
+        double exact = 0;
+        int written = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            exact += t.advances[static_cast<std::size_t>(i)] * m_scale;
+            const int next = static_cast<int>(std::lround(exact));
+            m_writer.word(next - written);
+            written = next;
+        }
+        width = std::accumulate(t.advances.begin(), t.advances.begin() + text.size(), 0.0);
+    } else {
+        width = QFontMetricsF(font).horizontalAdvance(t.text);
+    }
+    m_writer.end();
+    return width;
+}
+
+void WmfTarget::stretchDib(const QImage& image, const QRectF& destination, std::uint32_t rop) {
+    const std::vector<std::uint8_t> dib = MetafileBitmap::encode(image);
+    if (dib.empty())
+        return;
+    m_writer.begin(wmr::StretchDib)
+        .dword(rop)
+        .word(0) // DIB_RGB_COLORS
+        .word(image.height())
+        .word(image.width())
+        .word(0)
+        .word(0)
+        .word(unit(destination.height()))
+        .word(unit(destination.width()))
+        .word(unit(destination.y()))
+        .word(unit(destination.x()))
+        .bytes(dib)
+        .end();
+}
+
+void WmfTarget::drawImage(const MetafileImage& blit) {
+    const QTransform& t = blit.toOutput;
+    const bool straight = std::abs(t.m12()) < 1e-9 && std::abs(t.m21()) < 1e-9;
+    if (straight && blit.opacity >= 1 && !blit.image.hasAlphaChannel()) {
+        const QPointF origin = t.map(QPointF(0, 0));
+        const QRectF destination(origin,
+                                 QSizeF(blit.source.width() * t.m11(), blit.source.height() * t.m22()));
+        stretchDib(blit.image.copy(blit.source), destination, blit.rop);
+        return;
+    }
+    const QRectF area = t.mapRect(QRectF(QPointF(0, 0), QSizeF(blit.source.size())));
+    drawRaster(area, [&](QPainter& painter) {
+        painter.setTransform(t, true);
+        painter.setOpacity(blit.opacity);
+        painter.drawImage(QPointF(0, 0), blit.image, blit.source);
+    });
+}
+
+void WmfTarget::drawRaster(const QRectF& bounds, const std::function<void(QPainter&)>& paint) {
+    QRect area = bounds.toAlignedRect() & QRect(QPoint(0, 0), m_picture);
+    if (m_clip)
+        area &= m_clip->boundingRect().toAlignedRect();
+    if (area.isEmpty())
+        return;
+    QImage drawn(area.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.translate(-area.topLeft());
+        if (m_clip)
+            painter.setClipPath(*m_clip);
+        paint(painter);
+    }
+    // A mask with AND clears what is drawn, the colours with OR fill it: the rest of the picture shows
+    // where nothing was drawn. Half-transparent pixels count as drawn from half on.
+    drawn = drawn.convertToFormat(QImage::Format_ARGB32);
+    QImage mask(area.size(), QImage::Format_RGB32);
+    QImage colours(area.size(), QImage::Format_RGB32);
+    std::size_t covered = 0;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        auto* m = reinterpret_cast<QRgb*>(mask.scanLine(y));
+        auto* c = reinterpret_cast<QRgb*>(colours.scanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            const bool shown = qAlpha(in[x]) >= 128;
+            covered += shown;
+            m[x] = shown ? 0xFF000000u : 0xFFFFFFFFu;
+            c[x] = shown ? (in[x] | 0xFF000000u) : 0xFF000000u;
+        }
+    }
+    if (covered == 0)
+        return;
+    const QRectF destination(area);
+    if (covered == static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height())) {
+        stretchDib(colours, destination, srcCopy);
+        return;
+    }
+    stretchDib(mask, destination, srcAnd);
+    stretchDib(colours, destination, srcPaint);
+}
+
+void WmfTarget::finish() {
+    setClip(std::nullopt);
+    for (std::size_t slot = 0; slot < m_slots.size(); ++slot)
+        if (m_slots[slot])
+            deleteSlot(static_cast<int>(slot));
+    m_state = State();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "files/formats/WmfWriter.h"
+#include "files/metafile/MetafileTarget.h"
+
+#include <QRect>
+#include <QSize>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Writes what a metafile player draws as Windows-metafile records, for EmfToWmf. Output pixels become
+// record units through a fixed scale; the objects the records need (pen, brush, font) are made when a
+// drawing needs them and deleted when replaced, so that at most a few slots are ever in use.
+class WmfTarget : public MetafileTarget {
+public:
+    WmfTarget(formats::WmfWriter& writer, QSize picture, double unitsPerPixel);
+    // Ends what is open (a clip) and deletes the objects still alive.
+    void finish();
+    // The object slots the records use: what the metafile header announces.
+    std::uint16_t objectCount() const { return static_cast<std::uint16_t>(m_slots.size()); }
+
+    void setClip(const std::optional<QPainterPath>& clip) override;
+    void drawPath(const QPainterPath& path, const MetafileStyle& style) override;
+    double drawText(const MetafileText& text) override;
+    void drawImage(const MetafileImage& image) override;
+    void drawRaster(const QRectF& bounds, const std::function<void(QPainter&)>& paint) override;
+
+private:
+    enum Kind { Pen, Brush, Font };
+    // What the Windows-metafile context has at a moment; unset fields are not known yet.
+    struct State {
+        std::array<int, 3> slot{-1, -1, -1};
+        std::array<std::vector<std::uint8_t>, 3> key;
+        std::optional<std::uint32_t> textColor, bkColor;
+        std::optional<int> bkMode, textAlign, polyFillMode, rop2;
+    };
+
+    int unit(double pixels) const;
+    void use(Kind kind, std::uint16_t function, const std::vector<std::uint8_t>& body);
+    void usePen(const MetafileStyle& style);
+    void useBrush(const QBrush& brush);
+    void setValue(std::optional<int>& known, int value, std::uint16_t function);
+    void setColor(std::optional<std::uint32_t>& known, const QColor& color, std::uint16_t function);
+    void deleteSlot(int slot);
+    void stretchDib(const QImage& image, const QRectF& destination, std::uint32_t rop);
+
+    formats::WmfWriter& m_writer;
+    QSize m_picture;
+    double m_scale;
+    State m_state;
+    State m_saved; // the state at the SaveDC that opened the current clip
+    bool m_clipped = false;
+    QRect m_clipRect; // the open clip, in output pixels
+    std::optional<QPainterPath> m_clip;
+    std::vector<bool> m_slots; // slots in use
+};
