@@ -6,7 +6,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -152,13 +151,4 @@ void PictureDialog::place(bool guessFrame) {
     if (guessFrame && frame == size() && main != this)
         frame += main->frameGeometry().size() - main->size();
     move(placement(frame, main->screen()->availableGeometry()));
-}
-
-void PictureDialog::done(int result) {
-    // Enter typed in the name box closes the dialog before the window manager has moved the focus away,
-    // so Qt's completer keeps its list of matching names open over the main window, swallowing the next
-    // click. The list goes with the dialog.
-    if (QLineEdit* edit = fileNameEdit(*this); edit && edit->completer() && edit->completer()->popup())
-        edit->completer()->popup()->hide();
-    QFileDialog::done(result);
 }
