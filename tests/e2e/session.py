@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """A user's whole session with Valdrine in a real X server, driven by the real pointer and keyboard.
 
-    session.py PROGRAM SOURCE_DIR OUT_DIR [--update-reference]
+    session.py PROGRAM SOURCE_DIR OUT_DIR [--update-reference] [--no-files]
+
+--update-reference writes the start window's screenshot as the new reference (look at it before
+committing it); --no-files leaves out opening and saving.
 
 Starts an X server and a window manager of its own, starts PROGRAM as a user would and goes through one
 session: drag a benzene ring, a CH3 group and a double bond onto the page; undo the last; erase across
@@ -54,9 +57,9 @@ BUTTONS = {
     "Texte": (40, 480, 25, 25),
 }
 
-# Where the start window holds text, in the window's client area (the title in the frame's), each with a
-# few pixels of room: there the reference is matched by the place and amount of its ink, elsewhere pixel
-# for pixel.
+# Where the start window holds text, in the window's client area, each with a few pixels of room; the
+# title bar's caption besides. There the reference is matched by the place and amount of its ink,
+# elsewhere pixel for pixel.
 TEXT_AREAS = [("caption %s" % name, (l + 3, t + 3, w - 6, h - 6)) for name, (l, t, w, h) in BUTTONS.items()
               if name not in ("Gomme", "Texte")] + [
     ("Morceaux", (20, 13, 67, 22)),
