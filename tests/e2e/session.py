@@ -26,6 +26,7 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # the source folder stays as it is
 from desktop import Desktop, Failed, missing_tools, wait_for
 from pixels import BLACK, WHITE, Picture, describe
 
