@@ -3,6 +3,8 @@
 #include "files/formats/BmpRows.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace formats {
 
@@ -10,39 +12,77 @@ namespace {
 
 constexpr std::uint32_t white = 0xFFFFFFFFu;
 
-// The decoder's position in stored raster order, and the filling of the pixels it passes over.
+// Runs are short and of every length in drawings (a stroke is a pixel or two wide), so a loop of exact
+// length mispredicts its ends: rows are built in a buffer with slack after them, and runs filled in whole
+// blocks of 8 pixels that may overshoot into pixels not decoded yet (or the slack).
+constexpr int block = 8;
+
+inline void run(std::uint32_t* dst, int count, std::uint32_t value) {
+    for (int i = 0; i < count; i += block)
+        for (int k = 0; k < block; ++k)
+            dst[i + k] = value;
+}
+
+// The decoder's position in stored raster order, and the filling of the pixels it passes over. The
+// position only moves forward, so a large picture's current row can be built in a small buffer and
+// streamed out when the decoder leaves it (see BmpRows::stream).
 class Cursor {
 public:
     Cursor(PixelBuffer out, bool topDown)
         : m_out(out)
-        , m_topDown(topDown) {}
+        , m_topDown(topDown) {
+        m_stream = std::uint64_t(out.width) * std::uint64_t(out.height) * 4 >= BmpRows::streamFrom;
+        if (out.width <= maxBufferedWidth)
+            m_buffer.reset(new std::uint32_t[std::size_t(out.width) + block]);
+    }
+    ~Cursor() {
+        if (m_buffer && m_stream)
+            BmpRows::streamDone();
+    }
 
     int row = 0;
     int x = 0;
 
     bool done() const { return row >= m_out.height; }
     int left() const { return m_out.width - x; }
-    std::uint32_t* here() const { return rowBits(row) + x; }
+    std::uint32_t* here() const { return rowBits() + x; }
+    // Runs may be filled in whole blocks (see run()) only in the row buffer.
+    bool blocks() const { return m_buffer != nullptr; }
 
     // Fills from here up to (toRow, toX), exclusive, in stored raster order, and moves there.
     void fillTo(int toRow, int toX, std::uint32_t value) {
         toRow = std::min(toRow, m_out.height);
-        for (; row < toRow; ++row, x = 0)
-            BmpRows::fill(rowBits(row) + x, m_out.width - x, value);
+        while (row < toRow) {
+            BmpRows::fill(rowBits() + x, m_out.width - x, value);
+            nextRow();
+        }
         if (row < m_out.height && toX > x) {
-            BmpRows::fill(rowBits(row) + x, toX - x, value);
+            BmpRows::fill(rowBits() + x, toX - x, value);
             x = toX;
         }
     }
     void fillRest(std::uint32_t value) { fillTo(m_out.height, 0, value); }
 
 private:
-    std::uint32_t* rowBits(int storedRow) const {
+    static constexpr int maxBufferedWidth = 16384;
+
+    std::uint32_t* outRow(int storedRow) const {
         return m_out.row(m_topDown ? storedRow : m_out.height - 1 - storedRow);
+    }
+    std::uint32_t* rowBits() const { return m_buffer ? m_buffer.get() : outRow(row); }
+    void nextRow() {
+        if (m_buffer && m_stream)
+            BmpRows::stream(outRow(row), m_buffer.get(), m_out.width);
+        else if (m_buffer)
+            std::memcpy(outRow(row), m_buffer.get(), std::size_t(m_out.width) * 4);
+        ++row;
+        x = 0;
     }
 
     PixelBuffer m_out;
     bool m_topDown;
+    bool m_stream = false;
+    std::unique_ptr<std::uint32_t[]> m_buffer;
 };
 
 } // namespace
@@ -66,12 +106,14 @@ void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topD
             // An encoded run: one index repeated (RLE8), or two alternating (RLE4, high nibble first).
             const int n = std::min(count, at.left());
             std::uint32_t* dst = at.here();
-            if (fourBits) {
-                const std::uint32_t pair[2] = {palette[value >> 4], palette[value & 15]};
+            if (fourBits && (value >> 4) != (value & 15)) {
+                const std::uint32_t first = palette[value >> 4], second = palette[value & 15];
                 for (int i = 0; i < n; ++i)
-                    dst[i] = pair[i & 1];
+                    dst[i] = (i & 1) ? second : first;
+            } else if (at.blocks()) {
+                run(dst, n, palette[fourBits ? value & 15 : value]);
             } else {
-                BmpRows::fill(dst, n, palette[value]);
+                BmpRows::fill(dst, n, palette[fourBits ? value & 15 : value]);
             }
             at.x += n;
             continue;

@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace formats {
 
 namespace {
@@ -91,6 +95,29 @@ VALDRINE_ROW_LOOP void BmpRows::expand8(const std::uint8_t* src, std::uint32_t* 
         dst[x] = palette[src[x]];
 }
 
+void BmpRows::buildPairs8(const std::uint32_t* palette, std::uint64_t* pairs8) {
+    // Index = first byte | second byte << 8; the first byte is the left pixel.
+    for (int hi = 0; hi < 256; ++hi)
+        for (int lo = 0; lo < 256; ++lo)
+            pairs8[hi << 8 | lo] = std::uint64_t(palette[lo]) | (std::uint64_t(palette[hi]) << 32);
+}
+
+void BmpRows::expand8Pairs(const std::uint8_t* src, std::uint32_t* dst, int width,
+                           const std::uint64_t* pairs8) {
+    const int whole = width / 2;
+    for (int i = 0; i < whole; ++i) {
+        const std::uint64_t pair = pairs8[src[2 * i] | (src[2 * i + 1] << 8)];
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(dst + 2 * i, &pair, 8);
+        } else {
+            dst[2 * i] = std::uint32_t(pair);
+            dst[2 * i + 1] = std::uint32_t(pair >> 32);
+        }
+    }
+    if (width % 2)
+        dst[width - 1] = std::uint32_t(pairs8[src[width - 1]]);
+}
+
 VALDRINE_ROW_LOOP void BmpRows::bgr24(const std::uint8_t* src, std::uint32_t* dst, int width) {
     // Four pixels from three words, then opaque alpha; the last pixels of the row bytewise, since a word
     // load there could reach past the data.
@@ -126,6 +153,24 @@ VALDRINE_ROW_LOOP void BmpRows::fields16(const std::uint8_t* src, std::uint32_t*
     }
 }
 
+VALDRINE_ROW_LOOP void BmpRows::rgb555(const std::uint8_t* src, std::uint32_t* dst, int width) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t v = std::uint32_t(src[2 * x]) | (std::uint32_t(src[2 * x + 1]) << 8);
+        const std::uint32_t r = ((v >> 10) & 31) * 33 >> 2, g = ((v >> 5) & 31) * 33 >> 2,
+                            b = (v & 31) * 33 >> 2;
+        dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+}
+
+VALDRINE_ROW_LOOP void BmpRows::rgb565(const std::uint8_t* src, std::uint32_t* dst, int width) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t v = std::uint32_t(src[2 * x]) | (std::uint32_t(src[2 * x + 1]) << 8);
+        const std::uint32_t r = ((v >> 11) & 31) * 33 >> 2, g = ((v >> 5) & 63) * 65 >> 4,
+                            b = (v & 31) * 33 >> 2;
+        dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+}
+
 VALDRINE_ROW_LOOP void BmpRows::fields32(const std::uint8_t* src, std::uint32_t* dst, int width,
                                          const Fields& f) {
     const Channel r = f.red, g = f.green, b = f.blue, a = f.alpha;
@@ -139,6 +184,28 @@ VALDRINE_ROW_LOOP void BmpRows::fields32(const std::uint8_t* src, std::uint32_t*
 VALDRINE_ROW_LOOP void BmpRows::fill(std::uint32_t* dst, int count, std::uint32_t value) {
     for (int x = 0; x < count; ++x)
         dst[x] = value;
+}
+
+void BmpRows::stream(std::uint32_t* dst, const std::uint32_t* src, int count) {
+#if defined(__SSE2__)
+    // Plain stores up to the destination's first 16-byte boundary, streaming stores from there.
+    int x = 0;
+    for (; x < count && (reinterpret_cast<std::uintptr_t>(dst + x) & 15) != 0; ++x)
+        dst[x] = src[x];
+    for (; x + 4 <= count; x += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
+    for (; x < count; ++x)
+        dst[x] = src[x];
+#else
+    std::memcpy(dst, src, std::size_t(count) * 4);
+#endif
+}
+
+void BmpRows::streamDone() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 } // namespace formats
