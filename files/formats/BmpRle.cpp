@@ -13,14 +13,36 @@ namespace {
 constexpr std::uint32_t white = 0xFFFFFFFFu;
 
 // Runs are short and of every length in drawings (a stroke is a pixel or two wide), so a loop of exact
-// length mispredicts its ends: rows are built in a buffer with slack after them, and runs filled in whole
-// blocks of 8 pixels that may overshoot into pixels not decoded yet (or the slack).
-constexpr int block = 8;
+// length mispredicts its ends about once a run: rows are built in a buffer with slack after them, and runs
+// are written in whole blocks that may overshoot into pixels not decoded yet (or the slack). The first
+// block of a run is written unconditionally.
+constexpr int block = 64;
+constexpr int slack = block;
 
 inline void run(std::uint32_t* dst, int count, std::uint32_t value) {
-    for (int i = 0; i < count; i += block)
+    int i = 0;
+    do {
         for (int k = 0; k < block; ++k)
             dst[i + k] = value;
+        i += block;
+    } while (i < count);
+}
+
+// Absolute runs the same way in blocks of 8 indices; `src` must hold 8 bytes past the run, which the
+// caller checks.
+inline void absolute8(const std::uint8_t* src, std::uint32_t* dst, int count, const std::uint32_t* palette) {
+    for (int i = 0; i < count; i += 8)
+        for (int k = 0; k < 8; ++k)
+            dst[i + k] = palette[src[i + k]];
+}
+
+inline void absolute4(const std::uint8_t* src, std::uint32_t* dst, int count, const std::uint32_t* palette) {
+    for (int i = 0; i < count; i += 8)
+        for (int k = 0; k < 8; k += 2) {
+            const std::uint8_t b = src[(i + k) / 2];
+            dst[i + k] = palette[b >> 4];
+            dst[i + k + 1] = palette[b & 15];
+        }
 }
 
 // The decoder's position in stored raster order, and the filling of the pixels it passes over. The
@@ -33,7 +55,7 @@ public:
         , m_topDown(topDown) {
         m_stream = std::uint64_t(out.width) * std::uint64_t(out.height) * 4 >= BmpRows::streamFrom;
         if (out.width <= maxBufferedWidth)
-            m_buffer.reset(new std::uint32_t[std::size_t(out.width) + block]);
+            m_buffer.reset(new std::uint32_t[std::size_t(out.width) + slack]);
     }
     ~Cursor() {
         if (m_buffer && m_stream)
@@ -87,8 +109,8 @@ private:
 
 } // namespace
 
-void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topDown,
-                    const std::uint32_t* palette, PixelBuffer out) {
+VALDRINE_ROW_LOOP void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topDown,
+                                      const std::uint32_t* palette, PixelBuffer out) {
     Cursor at(out, topDown);
     const std::uint8_t* d = data.data();
     const std::size_t size = data.size();
@@ -140,7 +162,13 @@ void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topD
             const int n = std::min(given, at.left());
             std::uint32_t* dst = at.here();
             const std::uint8_t* src = d + p;
-            if (fourBits) {
+            if (at.blocks() && size - p >= std::size_t(n) + 8) {
+                // Blocks of 8 may overshoot by 7 pixels, within the slack, reading at most 8 bytes on.
+                if (fourBits)
+                    absolute4(src, dst, n, palette);
+                else
+                    absolute8(src, dst, n, palette);
+            } else if (fourBits) {
                 for (int i = 0; i < n; ++i)
                     dst[i] = palette[(src[i >> 1] >> ((~i & 1) * 4)) & 15];
             } else {

@@ -192,6 +192,10 @@ void BmpRows::stream(std::uint32_t* dst, const std::uint32_t* src, int count) {
     int x = 0;
     for (; x < count && (reinterpret_cast<std::uintptr_t>(dst + x) & 15) != 0; ++x)
         dst[x] = src[x];
+    for (; x + 16 <= count; x += 16)
+        for (int k = 0; k < 16; k += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + k)));
     for (; x + 4 <= count; x += 4)
         _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),
                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
