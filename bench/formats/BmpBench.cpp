@@ -1,18 +1,17 @@
 // Reading and writing BMP files of every variant at 4000 x 3000 and 481 x 505, beside the bound (a memcpy
 // of the file's bytes plus a memset of the page's pixels) and stb_image where it reads the variant, in one
-// run. Each benchmark's counter x_bound is its time as a multiple of that bound.
+// run. Each benchmark's counter x_bound is its time as a multiple of that bound, both timed in every
+// iteration (the bound first), so that a loaded machine slows both alike.
 //
 // By default the heap is kept warm (freed blocks stay in the process, so the pages are not faulted in
 // again); with VALDRINE_BENCH_FRESH=1 every read allocates its page and every write its file from fresh
 // memory, as a first open does.
 #include "BmpBenchInputs.h"
-
 #include "files/formats/BmpReader.h"
 #include "files/formats/BmpWriter.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +21,9 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#if defined(__unix__)
+#include <time.h>
 #endif
 #ifdef VALDRINE_HAVE_STB
 #include <stb_image.h>
@@ -39,28 +41,27 @@ struct Input {
     std::vector<std::uint32_t> pixels; // the decoded page, for the writes
     int width = 0;
     int height = 0;
-    double boundSeconds = 0;
 };
 
 // The bound: touching the file's bytes once and the page's pixels once, at memory speed.
-double measureBound(const Input& in)
-{
-    Bytes copy(in.file.size());
-    std::vector<std::uint32_t> page(in.pixels.size());
-    std::vector<double> times;
-    for (int i = 0; i < 15; ++i) {
-        const auto start = Clock::now();
-        std::memcpy(copy.data(), in.file.data(), in.file.size());
-        std::memset(page.data(), 0xFF, page.size() * 4);
+struct Bound {
+    explicit Bound(const Input& in)
+        : m_in(in)
+        , m_copy(in.file.size())
+        , m_page(in.pixels.size()) {}
+    void operator()() {
+        std::memcpy(m_copy.data(), m_in.file.data(), m_in.file.size());
+        std::memset(m_page.data(), 0xFF, m_page.size() * 4);
         benchmark::ClobberMemory();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
-Input& inputFor(const bmpbench::Variant& v, int width, int height)
-{
+private:
+    const Input& m_in;
+    Bytes m_copy;
+    std::vector<std::uint32_t> m_page;
+};
+
+Input& inputFor(const bmpbench::Variant& v, int width, int height) {
     static std::map<std::string, std::unique_ptr<Input>> inputs;
     auto& slot = inputs[v.name + "/" + std::to_string(width)];
     if (!slot) {
@@ -71,26 +72,45 @@ Input& inputFor(const bmpbench::Variant& v, int width, int height)
         const auto header = formats::BmpReader::readHeader(slot->file);
         slot->pixels.resize(std::size_t(width) * std::size_t(height));
         formats::BmpReader::decode(header, slot->file, {slot->pixels.data(), width, height, width * 4});
-        slot->boundSeconds = measureBound(*slot);
     }
     return *slot;
 }
 
-// Runs `body` in the benchmark loop and reports the mean time as a multiple of the input's bound.
-template <typename Body>
-void timed(benchmark::State& state, const Input& in, Body body)
-{
-    const auto start = Clock::now();
-    for (auto _ : state)
+// The thread's CPU time where the system keeps one, so that the time this process waits while others run
+// (a loaded machine) is not counted; wall time elsewhere.
+double now() {
+#if defined(__unix__) && defined(CLOCK_THREAD_CPUTIME_ID)
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+#else
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+#endif
+}
+
+// Times `body` per iteration (the reported time, in CPU time: see now()), and the bound right before it in
+// the same iteration, so that their ratio, x_bound, is taken under the same machine load.
+template <typename Body> void timed(benchmark::State& state, const Input& in, Body body) {
+    Bound bound(in);
+    bound(); // the bound's buffers faulted in before timing
+    double ours = 0;
+    double bounds = 0;
+    for (auto _ : state) {
+        const double t0 = now();
+        bound();
+        const double t1 = now();
         body();
-    const double mean = std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
-    state.counters["x_bound"] = mean / in.boundSeconds;
+        const double t2 = now();
+        bounds += t1 - t0;
+        ours += t2 - t1;
+        state.SetIterationTime(t2 - t1);
+    }
+    state.counters["x_bound"] = ours / bounds;
     state.counters["file_MB"] = double(in.file.size()) / 1e6;
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in.pixels.size() * 4));
 }
 
-void readBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height)
-{
+void readBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
     const Input& in = inputFor(v, width, height);
     std::unique_ptr<std::uint32_t[]> warm(new std::uint32_t[in.pixels.size()]);
     timed(state, in, [&] {
@@ -98,14 +118,14 @@ void readBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int
         std::unique_ptr<std::uint32_t[]> page(fresh ? new std::uint32_t[in.pixels.size()] : nullptr);
         std::uint32_t* bits = fresh ? page.get() : warm.get();
         const auto header = formats::BmpReader::readHeader(in.file);
-        formats::BmpReader::decode(header, in.file, {bits, header.width(), header.height(), header.width() * 4});
+        formats::BmpReader::decode(header, in.file,
+                                   {bits, header.width(), header.height(), header.width() * 4});
         benchmark::DoNotOptimize(bits);
         benchmark::ClobberMemory();
     });
 }
 
-void writeBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height)
-{
+void writeBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
     const Input& in = inputFor(v, width, height);
     formats::BmpFormat format = formats::BmpReader::readHeader(in.file).dib.format;
     format.original.clear(); // a changed page: the run-length ones are written uncompressed
@@ -115,21 +135,14 @@ void writeBmp(benchmark::State& state, const bmpbench::Variant& v, int width, in
     });
 }
 
-void bound(benchmark::State& state, const bmpbench::Variant& v, int width, int height)
-{
+void bound(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
     const Input& in = inputFor(v, width, height);
-    Bytes copy(in.file.size());
-    std::vector<std::uint32_t> page(in.pixels.size());
-    timed(state, in, [&] {
-        std::memcpy(copy.data(), in.file.data(), in.file.size());
-        std::memset(page.data(), 0xFF, page.size() * 4);
-        benchmark::ClobberMemory();
-    });
+    Bound other(in);
+    timed(state, in, [&] { other(); });
 }
 
 #ifdef VALDRINE_HAVE_STB
-void readStb(benchmark::State& state, const bmpbench::Variant& v, int width, int height)
-{
+void readStb(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
     const Input& in = inputFor(v, width, height);
     timed(state, in, [&] {
         int w = 0, h = 0, channels = 0;
@@ -144,8 +157,7 @@ void readStb(benchmark::State& state, const bmpbench::Variant& v, int width, int
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const char* freshSetting = std::getenv("VALDRINE_BENCH_FRESH");
     fresh = freshSetting && std::strcmp(freshSetting, "0") != 0;
 #if defined(__GLIBC__)
@@ -153,6 +165,7 @@ int main(int argc, char** argv)
         // Keep large blocks in the heap after they are freed instead of returning them to the system.
         mallopt(M_MMAP_THRESHOLD, 1 << 30);
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_MAX, 0);
     }
 #endif
     static const auto variants = bmpbench::variants();
@@ -161,12 +174,20 @@ int main(int argc, char** argv)
         const std::string size = "/" + std::to_string(w) + "x" + std::to_string(h);
         const auto unit = w > 1000 ? benchmark::kMillisecond : benchmark::kMicrosecond;
         for (const auto& v : variants) {
-            benchmark::RegisterBenchmark(("bound/" + v.name + size).c_str(), bound, v, w, h)->Unit(unit);
-            benchmark::RegisterBenchmark(("read/" + v.name + size).c_str(), readBmp, v, w, h)->Unit(unit);
-            benchmark::RegisterBenchmark(("write/" + v.name + size).c_str(), writeBmp, v, w, h)->Unit(unit);
+            benchmark::RegisterBenchmark(("bound/" + v.name + size).c_str(), bound, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark(("read/" + v.name + size).c_str(), readBmp, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark(("write/" + v.name + size).c_str(), writeBmp, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
 #ifdef VALDRINE_HAVE_STB
             if (v.stbReads)
-                benchmark::RegisterBenchmark(("stb_read/" + v.name + size).c_str(), readStb, v, w, h)->Unit(unit);
+                benchmark::RegisterBenchmark(("stb_read/" + v.name + size).c_str(), readStb, v, w, h)
+                    ->Unit(unit)
+                    ->UseManualTime();
 #endif
         }
     }

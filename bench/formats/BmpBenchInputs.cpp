@@ -8,8 +8,7 @@ namespace bmpbench {
 
 namespace {
 
-std::uint32_t noise(int x, int y)
-{
+std::uint32_t noise(int x, int y) {
     std::uint32_t h = std::uint32_t(x) * 0x9E3779B1u ^ std::uint32_t(y) * 0x85EBCA77u;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
@@ -17,34 +16,32 @@ std::uint32_t noise(int x, int y)
     return h;
 }
 
-bool onLine(int x, int y)
-{
+bool onLine(int x, int y) {
     // Thin straight strokes and a grid, as in a structure drawing: mostly white.
     return (x + y) % 97 < 2 || (x * 3 - y + 100000) % 211 == 0 || y % 150 == 0 || x % 230 < 2;
 }
 
 // A palette index of the content, in [0, colours).
-int indexAt(Content content, int x, int y, int colours)
-{
+int indexAt(Content content, int x, int y, int colours) {
     if (content == Content::LineArt)
         return onLine(x, y) ? 0 : colours - 1;
     // Photo-like: a smooth ramp broken by noise, so neighbours seldom repeat.
     return int((std::uint32_t(x / 16 + y / 16) + (noise(x, y) & 7)) % std::uint32_t(colours));
 }
 
-std::uint32_t rgbAt(Content content, int x, int y, int width, int height)
-{
+std::uint32_t rgbAt(Content content, int x, int y, int width, int height) {
     if (content == Content::LineArt)
         return onLine(x, y) ? 0xFF000000u : 0xFFFFFFFFu;
     const std::uint32_t n = noise(x, y);
-    const std::uint32_t r = std::min<std::uint32_t>(255, std::uint32_t(x) * 255 / std::uint32_t(width) + (n & 15));
-    const std::uint32_t g = std::min<std::uint32_t>(255, std::uint32_t(y) * 255 / std::uint32_t(height) + ((n >> 4) & 15));
+    const std::uint32_t r =
+        std::min<std::uint32_t>(255, std::uint32_t(x) * 255 / std::uint32_t(width) + (n & 15));
+    const std::uint32_t g =
+        std::min<std::uint32_t>(255, std::uint32_t(y) * 255 / std::uint32_t(height) + ((n >> 4) & 15));
     const std::uint32_t b = (std::uint32_t(x + y) + ((n >> 8) & 31)) & 255;
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
-std::vector<std::uint32_t> tableOf(int bits)
-{
+std::vector<std::uint32_t> tableOf(int bits) {
     if (bits == 1)
         return {0x000000, 0xFFFFFF};
     if (bits == 4)
@@ -57,22 +54,19 @@ std::vector<std::uint32_t> tableOf(int bits)
     return t;
 }
 
-void put16(std::vector<std::uint8_t>& b, std::uint32_t v)
-{
+void put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
     b.push_back(std::uint8_t(v));
     b.push_back(std::uint8_t(v >> 8));
 }
 
-void put32(std::vector<std::uint8_t>& b, std::uint32_t v)
-{
+void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
     put16(b, v & 0xFFFF);
     put16(b, v >> 16);
 }
 
 // Run-length encoding of one row of indices: runs of 3 or more as encoded runs, the rest as absolute
 // runs (3 or more) or short runs; RLE4 runs repeat one index (both nibbles the same).
-void encodeRow(const std::vector<int>& row, bool fourBits, std::vector<std::uint8_t>& out)
-{
+void encodeRow(const std::vector<int>& row, bool fourBits, std::vector<std::uint8_t>& out) {
     const int width = int(row.size());
     int x = 0;
     std::vector<int> literal;
@@ -120,8 +114,7 @@ void encodeRow(const std::vector<int>& row, bool fourBits, std::vector<std::uint
     out.push_back(0);
 }
 
-std::vector<std::uint8_t> runLengthFile(const Variant& v, int width, int height)
-{
+std::vector<std::uint8_t> runLengthFile(const Variant& v, int width, int height) {
     const bool fourBits = v.format.compression == formats::BmpFormat::rle4;
     const int colours = fourBits ? 16 : 256;
     const auto table = tableOf(fourBits ? 4 : 8);
@@ -157,8 +150,7 @@ std::vector<std::uint8_t> runLengthFile(const Variant& v, int width, int height)
     return file;
 }
 
-formats::BmpFormat fields(std::uint16_t bits, std::uint32_t r, std::uint32_t g, std::uint32_t b)
-{
+formats::BmpFormat fields(std::uint16_t bits, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     formats::BmpFormat f;
     f.bitCount = bits;
     f.compression = formats::BmpFormat::bitFields;
@@ -169,8 +161,7 @@ formats::BmpFormat fields(std::uint16_t bits, std::uint32_t r, std::uint32_t g, 
     return f;
 }
 
-formats::BmpFormat plain(std::uint16_t bits)
-{
+formats::BmpFormat plain(std::uint16_t bits) {
     formats::BmpFormat f;
     f.bitCount = bits;
     if (bits <= 8)
@@ -178,8 +169,7 @@ formats::BmpFormat plain(std::uint16_t bits)
     return f;
 }
 
-formats::BmpFormat rle(std::uint32_t compression)
-{
+formats::BmpFormat rle(std::uint32_t compression) {
     formats::BmpFormat f = plain(compression == formats::BmpFormat::rle8 ? 8 : 4);
     f.compression = compression;
     return f;
@@ -187,8 +177,7 @@ formats::BmpFormat rle(std::uint32_t compression)
 
 } // namespace
 
-std::vector<Variant> variants()
-{
+std::vector<Variant> variants() {
     using formats::BmpFormat;
     return {
         {"24", plain(24), Content::Photo, true},
@@ -207,8 +196,7 @@ std::vector<Variant> variants()
     };
 }
 
-std::vector<std::uint8_t> makeFile(const Variant& v, int width, int height)
-{
+std::vector<std::uint8_t> makeFile(const Variant& v, int width, int height) {
     if (v.format.compression == formats::BmpFormat::rle8 || v.format.compression == formats::BmpFormat::rle4)
         return runLengthFile(v, width, height);
     std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
