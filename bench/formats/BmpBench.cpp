@@ -44,20 +44,21 @@ struct Input {
 };
 
 // The bound: touching the file's bytes once and the page's pixels once, at memory speed.
+// For a write the file is the one written (a run-length page is written uncompressed).
 struct Bound {
-    explicit Bound(const Input& in)
-        : m_in(in)
-        , m_copy(in.file.size())
+    Bound(const Input& in, std::size_t fileBytes)
+        : m_from(fileBytes, 1)
+        , m_to(fileBytes)
         , m_page(in.pixels.size()) {}
     void operator()() {
-        std::memcpy(m_copy.data(), m_in.file.data(), m_in.file.size());
+        std::memcpy(m_to.data(), m_from.data(), m_from.size());
         std::memset(m_page.data(), 0xFF, m_page.size() * 4);
         benchmark::ClobberMemory();
     }
 
 private:
-    const Input& m_in;
-    Bytes m_copy;
+    Bytes m_from;
+    Bytes m_to;
     std::vector<std::uint32_t> m_page;
 };
 
@@ -90,8 +91,11 @@ double now() {
 
 // Times `body` per iteration (the reported time, in CPU time: see now()), and the bound right before it in
 // the same iteration, so that their ratio, x_bound, is taken under the same machine load.
-template <typename Body> void timed(benchmark::State& state, const Input& in, Body body) {
-    Bound bound(in);
+template <typename Body>
+void timed(benchmark::State& state, const Input& in, Body body, std::size_t fileBytes = 0) {
+    if (fileBytes == 0)
+        fileBytes = in.file.size();
+    Bound bound(in, fileBytes);
     bound(); // the bound's buffers faulted in before timing
     double ours = 0;
     double bounds = 0;
@@ -106,7 +110,7 @@ template <typename Body> void timed(benchmark::State& state, const Input& in, Bo
         state.SetIterationTime(t2 - t1);
     }
     state.counters["x_bound"] = ours / bounds;
-    state.counters["file_MB"] = double(in.file.size()) / 1e6;
+    state.counters["file_MB"] = double(fileBytes) / 1e6;
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in.pixels.size() * 4));
 }
 
@@ -125,19 +129,47 @@ void readBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int
     });
 }
 
-void writeBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
-    const Input& in = inputFor(v, width, height);
+formats::BmpFormat changedFormat(const Input& in) {
     formats::BmpFormat format = formats::BmpReader::readHeader(in.file).dib.format;
     format.original.clear(); // a changed page: the run-length ones are written uncompressed
-    timed(state, in, [&] {
-        const Bytes bytes = formats::BmpWriter::write({in.pixels.data(), width, height, width * 4}, format);
-        benchmark::DoNotOptimize(bytes.data());
-    });
+    return format;
+}
+
+void writeBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    const formats::BmpFormat format = changedFormat(in);
+    const std::size_t size = formats::BmpWriter::fileSize(width, height, format);
+    timed(
+        state, in,
+        [&] {
+            const Bytes bytes =
+                formats::BmpWriter::write({in.pixels.data(), width, height, width * 4}, format);
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        size);
+}
+
+// Into storage the caller owns and has not initialised (warm here, or fresh with VALDRINE_BENCH_FRESH).
+void writeInto(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    const formats::BmpFormat format = changedFormat(in);
+    const std::size_t size = formats::BmpWriter::fileSize(width, height, format);
+    std::unique_ptr<std::uint8_t[]> warm(new std::uint8_t[size]);
+    timed(
+        state, in,
+        [&] {
+            std::unique_ptr<std::uint8_t[]> fresher(fresh ? new std::uint8_t[size] : nullptr);
+            std::uint8_t* out = fresh ? fresher.get() : warm.get();
+            formats::BmpWriter::writeTo({in.pixels.data(), width, height, width * 4}, format, {out, size});
+            benchmark::DoNotOptimize(out);
+            benchmark::ClobberMemory();
+        },
+        size);
 }
 
 void bound(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
     const Input& in = inputFor(v, width, height);
-    Bound other(in);
+    Bound other(in, in.file.size());
     timed(state, in, [&] { other(); });
 }
 
@@ -181,6 +213,9 @@ int main(int argc, char** argv) {
                 ->Unit(unit)
                 ->UseManualTime();
             benchmark::RegisterBenchmark(("write/" + v.name + size).c_str(), writeBmp, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark(("write_into/" + v.name + size).c_str(), writeInto, v, w, h)
                 ->Unit(unit)
                 ->UseManualTime();
 #ifdef VALDRINE_HAVE_STB

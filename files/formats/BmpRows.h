@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The row loops are plain loops that the compiler vectorises; where the toolchain can, it also builds an
@@ -67,6 +68,7 @@ struct BmpRows {
     static constexpr std::uint64_t streamFrom = std::uint64_t(8) << 20; // bytes of output
     static constexpr int chunk = 2048;                                  // pixels decoded at a time
     static void stream(std::uint32_t* dst, const std::uint32_t* src, int count);
+    static void streamBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t count);
     // Orders the streaming stores before what follows (once, after the last one).
     static void streamDone();
 };
