@@ -3,10 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// The row loops are plain loops that the compiler vectorises; where the toolchain can, it also builds an
-// AVX2 version of each, picked when the program loads on a processor that has it (twice as fast here).
-// VALDRINE_NO_ROW_CLONES builds the plain versions only (the tests run them too).
-#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__)) &&                \
+// The row loops are plain loops that the compiler vectorises; with GCC on Linux it also builds an AVX2
+// version of each, picked when the program loads on a processor that has it (twice as fast here). Clang
+// 14 does not link such functions called from other files, so it builds the plain ones, as does
+// VALDRINE_NO_ROW_CLONES (the tests run them too).
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__) &&                 \
     !defined(VALDRINE_NO_ROW_CLONES)
 #define VALDRINE_ROW_LOOP __attribute__((target_clones("avx2", "default")))
 #else
