@@ -1,7 +1,8 @@
 // Reading and writing BMP files of every variant at 4000 x 3000 and 481 x 505, beside the bound (a memcpy
-// of the file's bytes plus a memset of the page's pixels) and stb_image where it reads the variant, in one
-// run. Each benchmark's counter x_bound is its time as a multiple of that bound, both timed in every
-// iteration (the bound first), so that a loaded machine slows both alike.
+// of the file's bytes plus a memset of the page's pixels), stb_image where it reads the variant and, in
+// the full build, Qt's own BMP reader and writer, in one run. Each benchmark's counter x_bound is its time as
+// a multiple of that bound, both timed in every iteration (the bound first), so that a loaded machine slows
+// both alike.
 //
 // By default the heap is kept warm (freed blocks stay in the process, so the pages are not faulted in
 // again); with VALDRINE_BENCH_FRESH=1 every read allocates its page and every write its file from fresh
@@ -27,6 +28,11 @@
 #endif
 #ifdef VALDRINE_HAVE_STB
 #include <stb_image.h>
+#endif
+#ifdef VALDRINE_HAVE_QT
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #endif
 
 namespace {
@@ -187,6 +193,36 @@ void readStb(benchmark::State& state, const bmpbench::Variant& v, int width, int
 }
 #endif
 
+#ifdef VALDRINE_HAVE_QT
+// Qt's reader into the page's pixels: a palette picture comes as Indexed8 and is converted to RGB32.
+void readQt(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    const QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(in.file.data()), qsizetype(in.file.size()));
+    timed(state, in, [&] {
+        QImage image = QImage::fromData(data, "BMP");
+        if (image.isNull())
+            state.SkipWithError("Qt refused the file");
+        if (image.format() != QImage::Format_RGB32)
+            image.convertTo(QImage::Format_RGB32);
+        benchmark::DoNotOptimize(image.constBits());
+    });
+}
+
+void writeQt(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    const QImage page(reinterpret_cast<const uchar*>(in.pixels.data()), width, height, width * 4,
+                      QImage::Format_RGB32);
+    timed(state, in, [&] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        page.save(&buffer, "BMP");
+        benchmark::DoNotOptimize(bytes.constData());
+    });
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +254,14 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("write_into/" + v.name + size).c_str(), writeInto, v, w, h)
                 ->Unit(unit)
                 ->UseManualTime();
+#ifdef VALDRINE_HAVE_QT
+            benchmark::RegisterBenchmark(("qt_read/" + v.name + size).c_str(), readQt, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark(("qt_write/" + v.name + size).c_str(), writeQt, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+#endif
 #ifdef VALDRINE_HAVE_STB
             if (v.stbReads)
                 benchmark::RegisterBenchmark(("stb_read/" + v.name + size).c_str(), readStb, v, w, h)
