@@ -91,20 +91,22 @@ VALDRINE_ROW_LOOP void pack1(const std::uint8_t* ix, std::uint8_t* dst, int widt
 }
 
 // Pixels to table indices by a perfect hash: a multiplier is sought under which the table's distinct
-// colours fall in distinct slots of `slots`, so each pixel takes one lookup and one comparison with the
-// entry found, without a branch; a row with a colour outside the table is mapped again pixel by pixel to
-// the nearest entries.
+// colours (as page words, 0xFFRRGGBB) fall in distinct slots, so each pixel takes one lookup and one
+// comparison with the colour found there, without a branch; a row with a colour outside the table is
+// mapped again pixel by pixel to the nearest entries.
 constexpr std::uint32_t hashBits = 14;
 constexpr std::uint32_t noSlot = 0xFFFF;
 
-VALDRINE_ROW_LOOP bool mapRow(const std::uint32_t* src, std::uint8_t* ix, int width, std::uint32_t multiplier,
-                              const std::uint8_t* slots, const std::uint32_t* colours) {
+// Each slot holds colour << 8 | index. The pointers are restrict so that the compiler knows the index
+// bytes written do not change the slots, and gathers the lookups (AVX2) instead of a scalar loop.
+VALDRINE_ROW_LOOP bool mapRow(const std::uint32_t* __restrict src, std::uint8_t* __restrict ix, int width,
+                              std::uint32_t multiplier, const std::uint32_t* __restrict slots) {
     std::uint32_t wrong = 0;
     for (int x = 0; x < width; ++x) {
-        const std::uint32_t key = src[x] & 0xFFFFFF;
-        const std::uint8_t index = slots[(key * multiplier) >> (32 - hashBits)];
-        ix[x] = index;
-        wrong |= colours[index] ^ key;
+        const std::uint32_t pixel = src[x];
+        const std::uint32_t entry = slots[(pixel * multiplier) >> (32 - hashBits)];
+        ix[x] = std::uint8_t(entry);
+        wrong |= (entry >> 8) ^ (pixel & 0xFFFFFF);
     }
     return wrong == 0;
 }
@@ -165,7 +167,7 @@ public:
             std::fill(used.begin(), used.end(), std::uint16_t(noSlot));
             bool clash = false;
             for (std::uint32_t i : distinct) {
-                std::uint16_t& slot = used[(m_colours[i] * multiplier) >> (32 - hashBits)];
+                std::uint16_t& slot = used[((0xFF000000u | m_colours[i]) * multiplier) >> (32 - hashBits)];
                 if (slot != noSlot) {
                     clash = true;
                     break;
@@ -175,9 +177,11 @@ public:
             if (!clash) {
                 m_perfect = true;
                 m_multiplier = multiplier;
-                // Empty slots name index 0; its colour then differs from the key, so the row is redone.
+                // An empty slot holds the first colour's entry: that colour hashes to its own slot, so no
+                // pixel of it reaches this one, and any pixel that does fails the comparison.
+                const auto entry = [this](std::uint32_t i) { return m_colours[i] << 8 | i; };
                 for (std::size_t s = 0; s < used.size(); ++s)
-                    m_slots[s] = std::uint8_t(used[s] == noSlot ? 0 : used[s]);
+                    m_slots[s] = entry(used[s] == noSlot ? distinct[0] : used[s]);
             }
         }
     }
@@ -185,7 +189,7 @@ public:
     void map(const std::uint32_t* src, std::uint8_t* ix, int width) {
         if (m_few && mapTwo(src, ix, width, m_fewColours.data(), m_fewIndices.data()))
             return;
-        if (m_perfect && mapRow(src, ix, width, m_multiplier, m_slots.data(), m_colours.data()))
+        if (m_perfect && mapRow(src, ix, width, m_multiplier, m_slots.data()))
             return;
         // Colours outside the table: each pixel to its nearest entry, runs of one colour looked up once.
         std::uint32_t last = 0xFFFFFFFFu;
@@ -203,7 +207,7 @@ public:
 private:
     std::vector<std::uint32_t> m_table;
     std::array<std::uint32_t, 256> m_colours;
-    std::array<std::uint8_t, std::size_t(1) << hashBits> m_slots{};
+    std::array<std::uint32_t, std::size_t(1) << hashBits> m_slots{};
     std::uint32_t m_multiplier = 0;
     bool m_perfect = false;
     bool m_few = false;
