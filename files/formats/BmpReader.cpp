@@ -224,7 +224,7 @@ void BmpReader::decodeDib(const DibHeader& h, std::span<const std::uint8_t> pixe
     std::unique_ptr<std::uint32_t[][8]> lut1;
     std::unique_ptr<std::uint64_t[]> pairs;
     BmpRows::Fields fields;
-    enum class Kind { Lut1, Pairs4, Palette8, Pairs8, Bgr24, Bgrx32, Rgb555, Rgb565, Fields16, Fields32 };
+    enum class Kind { Lut1, Pairs4, Palette8, Bgr24, Bgrx32, Rgb555, Rgb565, Fields16, Fields32 };
     Kind kind = Kind::Bgr24;
     std::uint32_t alphaOr = 0xFF000000u;
     if (f.bitCount <= 8) {
@@ -237,10 +237,6 @@ void BmpReader::decodeDib(const DibHeader& h, std::span<const std::uint8_t> pixe
             kind = Kind::Pairs4;
             pairs.reset(new std::uint64_t[256]);
             BmpRows::buildPairs4(palette.data(), pairs.get());
-        } else if (pixelCount >= BmpRows::pairs8From) {
-            kind = Kind::Pairs8;
-            pairs.reset(new std::uint64_t[65536]);
-            BmpRows::buildPairs8(palette.data(), pairs.get());
         } else {
             kind = Kind::Palette8;
         }
@@ -270,8 +266,6 @@ void BmpReader::decodeDib(const DibHeader& h, std::span<const std::uint8_t> pixe
             return BmpRows::expand4(src, dst, count, pairs.get());
         case Kind::Palette8:
             return BmpRows::expand8(src, dst, count, palette.data());
-        case Kind::Pairs8:
-            return BmpRows::expand8Pairs(src, dst, count, pairs.get());
         case Kind::Bgr24:
             return BmpRows::bgr24(src, dst, count);
         case Kind::Bgrx32:

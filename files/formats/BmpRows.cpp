@@ -89,33 +89,10 @@ void BmpRows::expand4(const std::uint8_t* src, std::uint32_t* dst, int width, co
         std::memcpy(dst + 2 * whole, &pairs4[src[whole]], 4);
 }
 
-VALDRINE_ROW_LOOP void BmpRows::expand8(const std::uint8_t* src, std::uint32_t* dst, int width,
-                                        const std::uint32_t* palette) {
+VALDRINE_ROW_LOOP void BmpRows::expand8(const std::uint8_t* __restrict src, std::uint32_t* __restrict dst,
+                                        int width, const std::uint32_t* __restrict palette) {
     for (int x = 0; x < width; ++x)
         dst[x] = palette[src[x]];
-}
-
-void BmpRows::buildPairs8(const std::uint32_t* palette, std::uint64_t* pairs8) {
-    // Index = first byte | second byte << 8; the first byte is the left pixel.
-    for (int hi = 0; hi < 256; ++hi)
-        for (int lo = 0; lo < 256; ++lo)
-            pairs8[hi << 8 | lo] = std::uint64_t(palette[lo]) | (std::uint64_t(palette[hi]) << 32);
-}
-
-void BmpRows::expand8Pairs(const std::uint8_t* src, std::uint32_t* dst, int width,
-                           const std::uint64_t* pairs8) {
-    const int whole = width / 2;
-    for (int i = 0; i < whole; ++i) {
-        const std::uint64_t pair = pairs8[src[2 * i] | (src[2 * i + 1] << 8)];
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(dst + 2 * i, &pair, 8);
-        } else {
-            dst[2 * i] = std::uint32_t(pair);
-            dst[2 * i + 1] = std::uint32_t(pair >> 32);
-        }
-    }
-    if (width % 2)
-        dst[width - 1] = std::uint32_t(pairs8[src[width - 1]]);
 }
 
 VALDRINE_ROW_LOOP void BmpRows::bgr24(const std::uint8_t* src, std::uint32_t* dst, int width) {

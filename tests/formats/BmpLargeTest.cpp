@@ -1,6 +1,6 @@
-// Pictures large enough for the paths that small ones do not take: streamed output rows (over 8 MiB), the
-// pair lookup of 8-bit pictures (over a million pixels), run-length rows too wide for the row buffer, and
-// the palette mapping of long rows; plus writeTo and fileSize.
+// Pictures large enough for the paths that small ones do not take: streamed output rows (over 8 MiB),
+// run-length rows too wide for the row buffer, and the palette mapping of long rows; plus writeTo and
+// fileSize.
 #include "BmpTestSupport.h"
 #include "files/formats/BmpReader.h"
 #include "files/formats/BmpWriter.h"
