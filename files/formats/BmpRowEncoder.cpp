@@ -58,6 +58,25 @@ VALDRINE_ROW_LOOP void rowFields16(const std::uint32_t* src, std::uint8_t* dst, 
     }
 }
 
+// The two usual 16-bit layouts with their masks as constants: each channel's high bits.
+VALDRINE_ROW_LOOP void rowRgb555(const std::uint32_t* src, std::uint8_t* dst, int width) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t v = src[x];
+        const std::uint32_t w = ((v >> 9) & 0x7C00) | ((v >> 6) & 0x03E0) | ((v >> 3) & 0x001F);
+        dst[2 * x] = std::uint8_t(w);
+        dst[2 * x + 1] = std::uint8_t(w >> 8);
+    }
+}
+
+VALDRINE_ROW_LOOP void rowRgb565(const std::uint32_t* src, std::uint8_t* dst, int width) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t v = src[x];
+        const std::uint32_t w = ((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F);
+        dst[2 * x] = std::uint8_t(w);
+        dst[2 * x + 1] = std::uint8_t(w >> 8);
+    }
+}
+
 VALDRINE_ROW_LOOP void rowFields32(const std::uint32_t* src, std::uint8_t* dst, int width, Channel r,
                                    Channel g, Channel b, std::uint32_t a) {
     for (int x = 0; x < width; ++x) {
@@ -244,6 +263,10 @@ BmpRowEncoder::BmpRowEncoder(const BmpFormat& format, std::uint16_t bits, std::s
         m_green = narrow(masks ? format.greenMask : (bits == 16 ? 0x03E0 : 0xFF00));
         m_blue = narrow(masks ? format.blueMask : (bits == 16 ? 0x001F : 0xFF));
         m_alphaBits = maskCount == 4 ? format.alphaMask : 0;
+        const std::uint32_t r = masks ? format.redMask : 0x7C00, g = masks ? format.greenMask : 0x03E0,
+                            b = masks ? format.blueMask : 0x001F;
+        if (bits == 16 && m_alphaBits == 0 && b == 0x001F)
+            m_layout16 = (r == 0x7C00 && g == 0x03E0) ? 555 : (r == 0xF800 && g == 0x07E0) ? 565 : 0;
         m_standard32 =
             bits == 32 &&
             (!masks || (format.redMask == 0xFF0000 && format.greenMask == 0xFF00 && format.blueMask == 0xFF));
@@ -263,6 +286,10 @@ void BmpRowEncoder::encode(const std::uint32_t* src, std::uint8_t* dst) {
             return rowBgrx32(src, dst, width);
         return rowFields32(src, dst, width, m_red, m_green, m_blue, m_alphaBits);
     case 16:
+        if (m_layout16 == 555)
+            return rowRgb555(src, dst, width);
+        if (m_layout16 == 565)
+            return rowRgb565(src, dst, width);
         return rowFields16(src, dst, width, m_red, m_green, m_blue, m_alphaBits);
     default:
         break;

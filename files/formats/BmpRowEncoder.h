@@ -39,6 +39,8 @@ private:
     int m_width;
     std::size_t m_rowBytes;
     bool m_standard32 = false;
+    int m_layout16 = 0; // 555 or 565 for the usual layouts, with their own loops
+
     Channel m_red, m_green, m_blue;
     std::uint32_t m_alphaBits = 0;
     std::unique_ptr<PaletteMapper> m_palette;
