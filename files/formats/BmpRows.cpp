@@ -81,7 +81,8 @@ void BmpRows::expand1(const std::uint8_t* src, std::uint32_t* dst, int width,
         std::memcpy(dst + 8 * whole, lut1[src[whole]], std::size_t(rest) * 4);
 }
 
-void BmpRows::expand4(const std::uint8_t* src, std::uint32_t* dst, int width, const std::uint64_t* pairs4) {
+VALDRINE_ROW_LOOP void BmpRows::expand4(const std::uint8_t* __restrict src, std::uint32_t* __restrict dst,
+                                        int width, const std::uint64_t* __restrict pairs4) {
     const int whole = width / 2;
     for (int i = 0; i < whole; ++i)
         std::memcpy(dst + 2 * i, &pairs4[src[i]], 8);

@@ -45,8 +45,9 @@ struct BmpRows {
 
     static void expand1(const std::uint8_t* src, std::uint32_t* dst, int width,
                         const std::uint32_t (*lut1)[8]);
-    static void expand4(const std::uint8_t* src, std::uint32_t* dst, int width, const std::uint64_t* pairs4);
     // The pointers do not overlap (restrict: the compiler then gathers the lookups).
+    static void expand4(const std::uint8_t* __restrict src, std::uint32_t* __restrict dst, int width,
+                        const std::uint64_t* __restrict pairs4);
     static void expand8(const std::uint8_t* __restrict src, std::uint32_t* __restrict dst, int width,
                         const std::uint32_t* __restrict palette);
     static void bgr24(const std::uint8_t* src, std::uint32_t* dst, int width);
