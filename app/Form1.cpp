@@ -34,6 +34,13 @@ QFont pixelFont(const char* family, int pixels) {
     return font;
 }
 
+// Every control takes its layout name, and its hint as a tooltip.
+void named(QWidget* control, const ControlRow& row) {
+    control->setObjectName(QString::fromLatin1(row.name));
+    if (row.hint)
+        control->setToolTip(text(row.hint));
+}
+
 // A tool-button glyph: the colour of its bottom-left pixel is see-through.
 QIcon glyph(const QString& resource) {
     const QImage image = readEmbeddedBitmap(resource);
@@ -133,9 +140,7 @@ void TForm1::createControls() {
         default:
             continue;
         }
-        control->setObjectName(QString::fromLatin1(row.name));
-        if (row.hint)
-            control->setToolTip(text(row.hint));
+        named(control, row);
     }
     rectselect = client->findChild<ShapeControl*>(QStringLiteral("rectselect"));
     gommecursor = client->findChild<ShapeControl*>(QStringLiteral("gommecursor"));
@@ -239,9 +244,7 @@ void TForm1::createPanelControls() {
         default:
             continue;
         }
-        control->setObjectName(QString::fromLatin1(row.name));
-        if (row.hint)
-            control->setToolTip(text(row.hint));
+        named(control, row);
     }
     sup->raise();
 }
