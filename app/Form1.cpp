@@ -2,6 +2,7 @@
 
 #include "app/Layout.h"
 #include "app/Messages.h"
+#include "app/QtText.h"
 #include "files/BitmapFile.h"
 #include "page/Fragments.h"
 #include "page/PageControl.h"
@@ -69,8 +70,7 @@ TForm1::TForm1(Desktop& desktop_)
     , desktop(desktop_)
     , binding([this](const std::string& failure) { showFailure(failure); }, this)
     , drag(binding, this) {
-    setWindowTitle(
-        QString::fromUtf8(Messages::applicationTitle.data(), qsizetype(Messages::applicationTitle.size())));
+    setWindowTitle(qtText(Messages::applicationTitle));
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON.ico")));
     setFont(pixelFont("MS Sans Serif", 11));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

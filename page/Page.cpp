@@ -13,19 +13,6 @@ bool isRunLength(const formats::BmpFormat& format) {
     return format.compression == formats::BmpFormat::rle8 || format.compression == formats::BmpFormat::rle4;
 }
 
-QSize pictureSize(const Picture& picture) {
-    return std::visit(
-        [](const auto& p) -> QSize {
-            if constexpr (std::is_same_v<std::decay_t<decltype(p)>, std::monostate>)
-                return {};
-            else if constexpr (std::is_same_v<std::decay_t<decltype(p)>, Bitmap>)
-                return p.image.size();
-            else
-                return p.shown.size();
-        },
-        picture);
-}
-
 } // namespace
 
 Page::Page(QSize controlSize)
@@ -78,7 +65,8 @@ void Page::restore(PageSnapshot& snapshot) {
 }
 
 void Page::pictureReplaced() {
-    const QSize size = pictureSize(m_picture);
+    const QImage* shown = shownImage(m_picture);
+    const QSize size = shown ? shown->size() : QSize();
     const QRect before(QPoint(0, 0), m_controlSize);
     if (size.width() > 0 && size.height() > 0)
         m_controlSize = size;
@@ -116,12 +104,6 @@ void Page::endChange(const QRect& changed) {
 }
 
 void Page::paint(QPainter& painter, const QRect& area) const {
-    std::visit(
-        [&](const auto& p) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(p)>, Bitmap>)
-                painter.drawImage(area.topLeft(), p.image, area);
-            else if constexpr (!std::is_same_v<std::decay_t<decltype(p)>, std::monostate>)
-                painter.drawImage(area.topLeft(), p.shown, area);
-        },
-        m_picture);
+    if (const QImage* shown = shownImage(m_picture))
+        painter.drawImage(area.topLeft(), *shown, area);
 }
