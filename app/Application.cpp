@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/Messages.h"
+#include "app/QtText.h"
 
 #include <QApplication>
 #include <QFont>
@@ -10,8 +11,7 @@
 
 void setUpApplication(QApplication& application) {
     application.setApplicationName(QStringLiteral("valdrine"));
-    application.setApplicationDisplayName(
-        QString::fromUtf8(Messages::applicationTitle.data(), qsizetype(Messages::applicationTitle.size())));
+    application.setApplicationDisplayName(qtText(Messages::applicationTitle));
     application.setApplicationVersion(QStringLiteral("1.0.0.0"));
     // Lets the desktop match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.valdrine.Valdrine"));

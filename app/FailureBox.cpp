@@ -2,6 +2,7 @@
 
 #include "app/Form1.h"
 #include "app/Messages.h"
+#include "app/QtText.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/MessageBoxFlags.h"
 
@@ -12,8 +13,6 @@ QString failureBoxText(const QString& failure) {
 }
 
 void TForm1::showFailure(const std::string& failure) {
-    desktop.messageBox(
-        failureBoxText(QString::fromStdString(failure)),
-        QString::fromUtf8(Messages::applicationTitle.data(), qsizetype(Messages::applicationTitle.size())),
-        MessageBoxFlags::ok | MessageBoxFlags::iconStop);
+    desktop.messageBox(failureBoxText(QString::fromStdString(failure)), qtText(Messages::applicationTitle),
+                       MessageBoxFlags::ok | MessageBoxFlags::iconStop);
 }

@@ -2,6 +2,7 @@
 
 #include "app/Layout.h"
 #include "app/Messages.h"
+#include "app/QtText.h"
 #include "files/BitmapFile.h"
 #include "page/Fragments.h"
 #include "page/PageControl.h"
@@ -34,6 +35,13 @@ QFont pixelFont(const char* family, int pixels) {
     return font;
 }
 
+// Every control takes its layout name, and its hint as a tooltip.
+void named(QWidget* control, const ControlRow& row) {
+    control->setObjectName(QString::fromLatin1(row.name));
+    if (row.hint)
+        control->setToolTip(text(row.hint));
+}
+
 // A tool-button glyph: the colour of its bottom-left pixel is see-through.
 QIcon glyph(const QString& resource) {
     const QImage image = readEmbeddedBitmap(resource);
@@ -62,8 +70,7 @@ TForm1::TForm1(Desktop& desktop_)
     , desktop(desktop_)
     , binding([this](const std::string& failure) { showFailure(failure); }, this)
     , drag(binding, this) {
-    setWindowTitle(
-        QString::fromUtf8(Messages::applicationTitle.data(), qsizetype(Messages::applicationTitle.size())));
+    setWindowTitle(qtText(Messages::applicationTitle));
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON.ico")));
     setFont(pixelFont("MS Sans Serif", 11));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -133,9 +140,7 @@ void TForm1::createControls() {
         default:
             continue;
         }
-        control->setObjectName(QString::fromLatin1(row.name));
-        if (row.hint)
-            control->setToolTip(text(row.hint));
+        named(control, row);
     }
     rectselect = client->findChild<ShapeControl*>(QStringLiteral("rectselect"));
     gommecursor = client->findChild<ShapeControl*>(QStringLiteral("gommecursor"));
@@ -239,9 +244,7 @@ void TForm1::createPanelControls() {
         default:
             continue;
         }
-        control->setObjectName(QString::fromLatin1(row.name));
-        if (row.hint)
-            control->setToolTip(text(row.hint));
+        named(control, row);
     }
     sup->raise();
 }

@@ -1,14 +1,11 @@
 #include "app/Form1.h"
 #include "app/Maker.h"
 #include "app/Messages.h"
+#include "app/QtText.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/MessageBoxFlags.h"
 
 namespace {
-
-QString text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
 
 // The address buffer holds 255 characters and its terminating zero.
 constexpr qsizetype addressCapacity = 255;
@@ -16,7 +13,7 @@ constexpr qsizetype addressCapacity = 255;
 } // namespace
 
 void TForm1::comquitClick() {
-    const int answer = desktop.messageBox(text(Messages::quitQuestion), text(Messages::quitCaption),
+    const int answer = desktop.messageBox(qtText(Messages::quitQuestion), qtText(Messages::quitCaption),
                                           MessageBoxFlags::okCancel | MessageBoxFlags::iconQuestion);
     if (answer == MessageBoxFlags::answerOk)
         close();
@@ -27,7 +24,7 @@ void TForm1::mnuquitClick() {
 }
 
 void TForm1::comaboutClick() {
-    desktop.messageBox(QString::fromUtf8(Maker::abouttext), text(Messages::aboutCaption),
+    desktop.messageBox(QString::fromUtf8(Maker::abouttext), qtText(Messages::aboutCaption),
                        MessageBoxFlags::ok | MessageBoxFlags::iconInformation);
 }
 

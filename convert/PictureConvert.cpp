@@ -12,20 +12,10 @@
 
 namespace {
 
-// The pixels the picture shows: a bitmap's own, an icon's or a metafile's rendering.
-QImage shownImage(const Picture& picture) {
-    if (const auto* bitmap = std::get_if<Bitmap>(&picture))
-        return bitmap->image;
-    if (const auto* icon = std::get_if<IconPicture>(&picture))
-        return icon->shown;
-    if (const auto* metafile = std::get_if<MetafilePicture>(&picture))
-        return metafile->shown;
-    return {};
-}
-
 // A PNG file of the picture's pixels; nothing for a picture without pixels, as a bitmap writes nothing.
 std::vector<std::uint8_t> pngBytes(const Picture& picture) {
-    const QImage image = shownImage(picture);
+    const QImage* shown = shownImage(picture);
+    const QImage image = shown ? *shown : QImage();
     if (image.isNull())
         return {};
     QByteArray png;

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -124,6 +125,14 @@ void PictureDialog::fileTypeChosen(int index) {
     const QString wanted = QFileInfo(m_types.value(index).patterns.first()).suffix();
     if (!suffix.isEmpty() && !wanted.isEmpty() && suffix != wanted)
         edit->setText(name.left(name.size() - suffix.size()) + wanted);
+}
+
+void PictureDialog::done(int result) {
+    // Enter typed while the name's completion list shows confirms the dialog; the list, a window of its
+    // own, would stay on the screen after the dialog.
+    if (QLineEdit* edit = fileNameEdit(*this); edit && edit->completer() && edit->completer()->popup())
+        edit->completer()->popup()->hide();
+    QFileDialog::done(result);
 }
 
 void PictureDialog::showEvent(QShowEvent* event) {

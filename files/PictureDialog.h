@@ -47,6 +47,8 @@ public:
     // with a third of the free height above and two thirds below; never above or left of it.
     static QPoint placement(QSize frame, const QRect& monitor);
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

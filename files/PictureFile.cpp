@@ -3,7 +3,8 @@
 #include "app/Failure.h"
 #include "app/Messages.h"
 #include "files/BitmapFile.h"
-#include "files/IconAndMetafile.h"
+#include "files/IconFile.h"
+#include "files/MetafileFile.h"
 #include "files/formats/KindsTable.h"
 
 #include <QDir>
@@ -18,10 +19,6 @@ std::string shownPath(const QString& path) {
 
 std::span<const std::uint8_t> byteSpan(const QByteArray& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
-}
-
-bool endsInWmf(const QString& fileName) {
-    return fileName.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -61,7 +58,7 @@ std::vector<std::uint8_t> PictureFile::bytes(const Picture& picture, const QStri
     if (const auto* icon = std::get_if<IconPicture>(&picture))
         return icon->fileBytes;
     if (const auto* metafile = std::get_if<MetafilePicture>(&picture))
-        return metafileBytes(*metafile, !metafile->enhanced || endsInWmf(fileName));
+        return metafileBytes(*metafile, !metafile->enhanced || savesAsPlaceableWmf(fileName.toStdString()));
     return {}; // a page not yet drawn on is an empty bitmap
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Failure.h"
 #include "app/Messages.h"
+#include "app/QtText.h"
 #include "files/PictureFile.h"
 #include "files/PreviewArea.h"
 #include "files/PreviewWindow.h"
@@ -16,21 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
-
-// The pixels a picture shows: a bitmap's own, an icon's or a metafile's rendering.
-std::optional<QImage> shownImage(const Picture& picture) {
-    if (const auto* bitmap = std::get_if<Bitmap>(&picture))
-        return bitmap->image;
-    if (const auto* icon = std::get_if<IconPicture>(&picture))
-        return icon->shown;
-    if (const auto* metafile = std::get_if<MetafilePicture>(&picture))
-        return metafile->shown;
-    return std::nullopt;
-}
 
 // The button's glyph: a magnifying glass over a page with a folded corner.
 QIcon magnifierGlyph() {
@@ -66,7 +52,7 @@ PicturePreview::PicturePreview(Desktop& desktop, QWidget* parent)
     m_button = new QToolButton(this);
     m_button->setIcon(magnifierGlyph());
     m_button->setIconSize(QSize(16, 16));
-    m_button->setToolTip(text(Messages::previewTitle));
+    m_button->setToolTip(qtText(Messages::previewTitle));
     m_button->setEnabled(false);
     m_area = new PreviewArea(this);
     m_area->setMinimumSize(120, 120);
@@ -88,16 +74,18 @@ void PicturePreview::showFile(const QString& path) {
     std::optional<QImage> picture;
     if (QFileInfo(path).isFile()) {
         try {
-            picture = shownImage(PictureFile::read(path));
+            const Picture read = PictureFile::read(path);
+            if (const QImage* shown = shownImage(read))
+                picture = *shown;
         } catch (const Failure&) {
             // The one place where a failure is expected and not reported: a file the preview cannot
             // show shows "Image :" and "(vide)", never a message box.
         }
     }
     if (picture)
-        m_caption->setText(text(Messages::previewSize(picture->width(), picture->height())));
+        m_caption->setText(qtText(Messages::previewSize(picture->width(), picture->height())));
     else
-        m_caption->setText(text(Messages::previewNone));
+        m_caption->setText(qtText(Messages::previewNone));
     m_button->setEnabled(picture.has_value());
     m_area->setPicture(std::move(picture));
 }

@@ -1,6 +1,7 @@
 #include "files/PreviewArea.h"
 
 #include "app/Messages.h"
+#include "app/QtText.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,9 +38,7 @@ void PreviewArea::paintEvent(QPaintEvent* event) {
     painter.fillRect(area, palette().window());
     if (!m_picture) {
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(
-            area, Qt::AlignCenter,
-            QString::fromUtf8(Messages::previewEmpty.data(), qsizetype(Messages::previewEmpty.size())));
+        painter.drawText(area, Qt::AlignCenter, qtText(Messages::previewEmpty));
         return;
     }
     if (m_picture->isNull())

@@ -1,6 +1,7 @@
 #include "files/PreviewWindow.h"
 
 #include "app/Messages.h"
+#include "app/QtText.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -33,8 +34,7 @@ private:
 
 PreviewWindow::PreviewWindow(const QImage& picture, QWidget* parent)
     : QDialog(parent, Qt::Tool) {
-    setWindowTitle(
-        QString::fromUtf8(Messages::previewTitle.data(), qsizetype(Messages::previewTitle.size())));
+    setWindowTitle(qtText(Messages::previewTitle));
     setModal(true);
     auto* panel = new QFrame(this);
     panel->setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -13,19 +13,6 @@ bool isRunLength(const formats::BmpFormat& format) {
     return format.compression == formats::BmpFormat::rle8 || format.compression == formats::BmpFormat::rle4;
 }
 
-QSize pictureSize(const Picture& picture) {
-    return std::visit(
-        [](const auto& p) -> QSize {
-            if constexpr (std::is_same_v<std::decay_t<decltype(p)>, std::monostate>)
-                return {};
-            else if constexpr (std::is_same_v<std::decay_t<decltype(p)>, Bitmap>)
-                return p.image.size();
-            else
-                return p.shown.size();
-        },
-        picture);
-}
-
 } // namespace
 
 Page::Page(QSize controlSize)
@@ -67,12 +54,19 @@ void Page::replace(Picture picture) {
 void Page::restore(PageSnapshot& snapshot) {
     if (!snapshot.holdsPage())
         return;
-    snapshot.restoreInto(bitmap());
-    pictureReplaced();
+    Bitmap& page = bitmap();
+    const QRect changed = snapshot.restoreInto(page);
+    // Undo repaints what it put back, so that it costs in proportion to the tiles changed; a page of
+    // another size takes its own and repaints whole.
+    if (page.image.size() != m_controlSize)
+        pictureReplaced();
+    else if (m_changed && !changed.isEmpty())
+        m_changed(changed);
 }
 
 void Page::pictureReplaced() {
-    const QSize size = pictureSize(m_picture);
+    const QImage* shown = shownImage(m_picture);
+    const QSize size = shown ? shown->size() : QSize();
     const QRect before(QPoint(0, 0), m_controlSize);
     if (size.width() > 0 && size.height() > 0)
         m_controlSize = size;
@@ -110,12 +104,6 @@ void Page::endChange(const QRect& changed) {
 }
 
 void Page::paint(QPainter& painter, const QRect& area) const {
-    std::visit(
-        [&](const auto& p) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(p)>, Bitmap>)
-                painter.drawImage(area.topLeft(), p.image, area);
-            else if constexpr (!std::is_same_v<std::decay_t<decltype(p)>, std::monostate>)
-                painter.drawImage(area.topLeft(), p.shown, area);
-        },
-        m_picture);
+    if (const QImage* shown = shownImage(m_picture))
+        painter.drawImage(area.topLeft(), *shown, area);
 }

@@ -25,6 +25,7 @@ void PageSnapshot::forgetChanges() {
     m_formatBefore.reset();
     m_replaced = false;
     m_replacedBitmap = {};
+    m_wholePage = {};
 }
 
 QRect PageSnapshot::tileRect(int index) const {
@@ -34,12 +35,19 @@ QRect PageSnapshot::tileRect(int index) const {
 }
 
 void PageSnapshot::saveBefore(const QImage& page, const QRect& area) {
-    // After a replacement the whole old picture is kept; what is drawn on the new one is not ours.
-    if (!m_holdsPage || m_replaced)
+    // After a replacement the whole old picture is kept, and after a drawing over the whole page its
+    // pixels: what is drawn since is not ours.
+    if (!m_holdsPage || m_replaced || !m_wholePage.isNull())
         return;
     const QRect inside = area.intersected(QRect(QPoint(0, 0), m_size));
     if (inside.isEmpty())
         return;
+    // A drawing over the whole page ("Effacer") keeps one copy of it rather than all its tiles: one
+    // block to copy, and undo a move. The tiles saved before are put back over that copy.
+    if (inside.size() == m_size && page.size() == m_size) {
+        m_wholePage = page.copy();
+        return;
+    }
     for (int ty = inside.top() / tileSize; ty <= inside.bottom() / tileSize; ++ty) {
         for (int tx = inside.left() / tileSize; tx <= inside.right() / tileSize; ++tx) {
             const int index = ty * m_tilesAcross + tx;
@@ -67,15 +75,23 @@ void PageSnapshot::keepReplaced(Bitmap&& old) {
         return;
     m_replaced = true;
     m_replacedBitmap = std::move(old);
+    // Its pixels are kept already, as they were before the drawing over the whole page.
+    if (!m_wholePage.isNull())
+        m_replacedBitmap.image = {};
 }
 
-void PageSnapshot::restoreInto(Bitmap& page) {
+QRect PageSnapshot::restoreInto(Bitmap& page) {
     if (!m_holdsPage)
-        return;
+        return {};
+    const bool whole = m_replaced || !m_wholePage.isNull();
     if (m_replaced)
         page = std::move(m_replacedBitmap);
+    if (!m_wholePage.isNull())
+        page.image = std::move(m_wholePage);
+    QRect changed = whole ? page.image.rect() : QRect();
     for (const SavedTile& saved : m_tiles) {
         const QRect tile = tileRect(saved.index);
+        changed |= tile;
         for (int y = 0; y < tile.height(); ++y)
             std::memcpy(reinterpret_cast<QRgb*>(page.image.scanLine(tile.top() + y)) + tile.left(),
                         &saved.pixels[std::size_t(y * tile.width())],
@@ -84,4 +100,5 @@ void PageSnapshot::restoreInto(Bitmap& page) {
     if (m_formatBefore)
         page.format = std::move(*m_formatBefore);
     forgetChanges();
+    return changed;
 }

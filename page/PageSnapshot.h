@@ -8,9 +8,10 @@
 #include <vector>
 
 // The undo snapshot: the page as it was when the snapshot was taken, kept as a journal rather than a
-// copy. Before a drawing changes a rectangle, the 64 x 64 tiles of it not yet saved are copied aside; a
-// picture replaced as a whole is kept by move. So taking a snapshot costs nothing in proportion to the
-// page, each drawing pays for the tiles it touches first, and restoring for the tiles changed.
+// copy. Before a drawing changes a rectangle, the 64 x 64 tiles of it not yet saved are copied aside (a
+// drawing over the whole page copies the page in one block); a picture replaced as a whole is kept by
+// move. So taking a snapshot costs nothing in proportion to the page, each drawing pays for the tiles it
+// touches first, and restoring for the tiles changed.
 class PageSnapshot {
 public:
     static constexpr int tileSize = 64;
@@ -35,7 +36,9 @@ public:
     void keepReplaced(Bitmap&& old);
 
     // Make `page` the page held, pixels, size and stored format; the snapshot goes on holding it.
-    void restoreInto(Bitmap& page);
+    // Returns the rectangle of `page` that changed: the tiles put back, or the whole page when the
+    // picture was replaced since.
+    QRect restoreInto(Bitmap& page);
 
 private:
     struct SavedTile {
@@ -50,6 +53,7 @@ private:
     std::vector<SavedTile> m_tiles;
     bool m_replaced = false;
     Bitmap m_replacedBitmap;
+    QImage m_wholePage; // the pixels before a drawing over the whole page
 
     QRect tileRect(int index) const;
     void forgetChanges();

@@ -28,3 +28,14 @@ struct MetafilePicture {
 };
 
 using Picture = std::variant<std::monostate, Bitmap, IconPicture, MetafilePicture>;
+
+// The pixels a picture shows: a bitmap's own, an icon's or a metafile's rendering; null for none.
+inline const QImage* shownImage(const Picture& picture) {
+    if (const auto* bitmap = std::get_if<Bitmap>(&picture))
+        return &bitmap->image;
+    if (const auto* icon = std::get_if<IconPicture>(&picture))
+        return &icon->shown;
+    if (const auto* metafile = std::get_if<MetafilePicture>(&picture))
+        return &metafile->shown;
+    return nullptr;
+}

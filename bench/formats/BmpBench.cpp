@@ -1,6 +1,8 @@
 // Reading and writing BMP files of every variant at 4000 x 3000 and 481 x 505, beside the bound (a memcpy
-// of the file's bytes plus a memset of the page's pixels) and stb_image where it reads the variant, in one
-// run. Each benchmark's counter x_bound is its time as a multiple of that bound.
+// of the file's bytes plus a memset of the page's pixels), stb_image where it reads the variant and, in
+// the full build, Qt's own BMP reader and writer, in one run. Each benchmark's counter x_bound is its time as
+// a multiple of that bound, both timed in every iteration (the bound first), so that a loaded machine slows
+// both alike.
 //
 // By default the heap is kept warm (freed blocks stay in the process, so the pages are not faulted in
 // again); with VALDRINE_BENCH_FRESH=1 every read allocates its page and every write its file from fresh
@@ -21,8 +23,16 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__unix__)
+#include <time.h>
+#endif
 #ifdef VALDRINE_HAVE_STB
 #include <stb_image.h>
+#endif
+#ifdef VALDRINE_HAVE_QT
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #endif
 
 namespace {
@@ -37,24 +47,26 @@ struct Input {
     std::vector<std::uint32_t> pixels; // the decoded page, for the writes
     int width = 0;
     int height = 0;
-    double boundSeconds = 0;
 };
 
 // The bound: touching the file's bytes once and the page's pixels once, at memory speed.
-double measureBound(const Input& in) {
-    Bytes copy(in.file.size());
-    std::vector<std::uint32_t> page(in.pixels.size());
-    std::vector<double> times;
-    for (int i = 0; i < 15; ++i) {
-        const auto start = Clock::now();
-        std::memcpy(copy.data(), in.file.data(), in.file.size());
-        std::memset(page.data(), 0xFF, page.size() * 4);
+// For a write the file is the one written (a run-length page is written uncompressed).
+struct Bound {
+    Bound(const Input& in, std::size_t fileBytes)
+        : m_from(fileBytes, 1)
+        , m_to(fileBytes)
+        , m_page(in.pixels.size()) {}
+    void operator()() {
+        std::memcpy(m_to.data(), m_from.data(), m_from.size());
+        std::memset(m_page.data(), 0xFF, m_page.size() * 4);
         benchmark::ClobberMemory();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+
+private:
+    Bytes m_from;
+    Bytes m_to;
+    std::vector<std::uint32_t> m_page;
+};
 
 Input& inputFor(const bmpbench::Variant& v, int width, int height) {
     static std::map<std::string, std::unique_ptr<Input>> inputs;
@@ -67,20 +79,44 @@ Input& inputFor(const bmpbench::Variant& v, int width, int height) {
         const auto header = formats::BmpReader::readHeader(slot->file);
         slot->pixels.resize(std::size_t(width) * std::size_t(height));
         formats::BmpReader::decode(header, slot->file, {slot->pixels.data(), width, height, width * 4});
-        slot->boundSeconds = measureBound(*slot);
     }
     return *slot;
 }
 
-// Runs `body` in the benchmark loop and reports the mean time as a multiple of the input's bound.
-template <typename Body> void timed(benchmark::State& state, const Input& in, Body body) {
-    const auto start = Clock::now();
-    for (auto _ : state)
+// The thread's CPU time where the system keeps one, so that the time this process waits while others run
+// (a loaded machine) is not counted; wall time elsewhere.
+double now() {
+#if defined(__unix__) && defined(CLOCK_THREAD_CPUTIME_ID)
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+#else
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+#endif
+}
+
+// Times `body` per iteration (the reported time, in CPU time: see now()), and the bound right before it in
+// the same iteration, so that their ratio, x_bound, is taken under the same machine load.
+template <typename Body>
+void timed(benchmark::State& state, const Input& in, Body body, std::size_t fileBytes = 0) {
+    if (fileBytes == 0)
+        fileBytes = in.file.size();
+    Bound bound(in, fileBytes);
+    bound(); // the bound's buffers faulted in before timing
+    double ours = 0;
+    double bounds = 0;
+    for (auto _ : state) {
+        const double t0 = now();
+        bound();
+        const double t1 = now();
         body();
-    const double mean =
-        std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
-    state.counters["x_bound"] = mean / in.boundSeconds;
-    state.counters["file_MB"] = double(in.file.size()) / 1e6;
+        const double t2 = now();
+        bounds += t1 - t0;
+        ours += t2 - t1;
+        state.SetIterationTime(t2 - t1);
+    }
+    state.counters["x_bound"] = ours / bounds;
+    state.counters["file_MB"] = double(fileBytes) / 1e6;
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in.pixels.size() * 4));
 }
 
@@ -99,25 +135,48 @@ void readBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int
     });
 }
 
-void writeBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
-    const Input& in = inputFor(v, width, height);
+formats::BmpFormat changedFormat(const Input& in) {
     formats::BmpFormat format = formats::BmpReader::readHeader(in.file).dib.format;
     format.original.clear(); // a changed page: the run-length ones are written uncompressed
-    timed(state, in, [&] {
-        const Bytes bytes = formats::BmpWriter::write({in.pixels.data(), width, height, width * 4}, format);
-        benchmark::DoNotOptimize(bytes.data());
-    });
+    return format;
+}
+
+void writeBmp(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    const formats::BmpFormat format = changedFormat(in);
+    const std::size_t size = formats::BmpWriter::fileSize(width, height, format);
+    timed(
+        state, in,
+        [&] {
+            const Bytes bytes =
+                formats::BmpWriter::write({in.pixels.data(), width, height, width * 4}, format);
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        size);
+}
+
+// Into storage the caller owns and has not initialised (warm here, or fresh with VALDRINE_BENCH_FRESH).
+void writeInto(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    const formats::BmpFormat format = changedFormat(in);
+    const std::size_t size = formats::BmpWriter::fileSize(width, height, format);
+    std::unique_ptr<std::uint8_t[]> warm(new std::uint8_t[size]);
+    timed(
+        state, in,
+        [&] {
+            std::unique_ptr<std::uint8_t[]> fresher(fresh ? new std::uint8_t[size] : nullptr);
+            std::uint8_t* out = fresh ? fresher.get() : warm.get();
+            formats::BmpWriter::writeTo({in.pixels.data(), width, height, width * 4}, format, {out, size});
+            benchmark::DoNotOptimize(out);
+            benchmark::ClobberMemory();
+        },
+        size);
 }
 
 void bound(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
     const Input& in = inputFor(v, width, height);
-    Bytes copy(in.file.size());
-    std::vector<std::uint32_t> page(in.pixels.size());
-    timed(state, in, [&] {
-        std::memcpy(copy.data(), in.file.data(), in.file.size());
-        std::memset(page.data(), 0xFF, page.size() * 4);
-        benchmark::ClobberMemory();
-    });
+    Bound other(in, in.file.size());
+    timed(state, in, [&] { other(); });
 }
 
 #ifdef VALDRINE_HAVE_STB
@@ -134,6 +193,36 @@ void readStb(benchmark::State& state, const bmpbench::Variant& v, int width, int
 }
 #endif
 
+#ifdef VALDRINE_HAVE_QT
+// Qt's reader into the page's pixels: a palette picture comes as Indexed8 and is converted to RGB32.
+void readQt(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    const QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(in.file.data()), qsizetype(in.file.size()));
+    timed(state, in, [&] {
+        QImage image = QImage::fromData(data, "BMP");
+        if (image.isNull())
+            state.SkipWithError("Qt refused the file");
+        if (image.format() != QImage::Format_RGB32)
+            image.convertTo(QImage::Format_RGB32);
+        benchmark::DoNotOptimize(image.constBits());
+    });
+}
+
+void writeQt(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    const QImage page(reinterpret_cast<const uchar*>(in.pixels.data()), width, height, width * 4,
+                      QImage::Format_RGB32);
+    timed(state, in, [&] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        page.save(&buffer, "BMP");
+        benchmark::DoNotOptimize(bytes.constData());
+    });
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -144,6 +233,7 @@ int main(int argc, char** argv) {
         // Keep large blocks in the heap after they are freed instead of returning them to the system.
         mallopt(M_MMAP_THRESHOLD, 1 << 30);
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_MAX, 0);
     }
 #endif
     static const auto variants = bmpbench::variants();
@@ -152,13 +242,31 @@ int main(int argc, char** argv) {
         const std::string size = "/" + std::to_string(w) + "x" + std::to_string(h);
         const auto unit = w > 1000 ? benchmark::kMillisecond : benchmark::kMicrosecond;
         for (const auto& v : variants) {
-            benchmark::RegisterBenchmark(("bound/" + v.name + size).c_str(), bound, v, w, h)->Unit(unit);
-            benchmark::RegisterBenchmark(("read/" + v.name + size).c_str(), readBmp, v, w, h)->Unit(unit);
-            benchmark::RegisterBenchmark(("write/" + v.name + size).c_str(), writeBmp, v, w, h)->Unit(unit);
+            benchmark::RegisterBenchmark(("bound/" + v.name + size).c_str(), bound, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark(("read/" + v.name + size).c_str(), readBmp, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark(("write/" + v.name + size).c_str(), writeBmp, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark(("write_into/" + v.name + size).c_str(), writeInto, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+#ifdef VALDRINE_HAVE_QT
+            benchmark::RegisterBenchmark(("qt_read/" + v.name + size).c_str(), readQt, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark(("qt_write/" + v.name + size).c_str(), writeQt, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+#endif
 #ifdef VALDRINE_HAVE_STB
             if (v.stbReads)
                 benchmark::RegisterBenchmark(("stb_read/" + v.name + size).c_str(), readStb, v, w, h)
-                    ->Unit(unit);
+                    ->Unit(unit)
+                    ->UseManualTime();
 #endif
         }
     }

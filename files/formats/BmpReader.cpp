@@ -219,47 +219,79 @@ void BmpReader::decodeDib(const DibHeader& h, std::span<const std::uint8_t> pixe
     }
 
     // The converter of this depth, with its tables, chosen once for all rows.
+    const std::uint64_t pixelCount = std::uint64_t(width) * std::uint64_t(height);
     std::array<std::uint32_t, 256> palette{};
     std::unique_ptr<std::uint32_t[][8]> lut1;
-    std::unique_ptr<std::uint64_t[]> pairs4;
+    std::unique_ptr<std::uint64_t[]> pairs;
     BmpRows::Fields fields;
-    bool standard32 = false;
+    enum class Kind { Lut1, Pairs4, Palette8, Bgr24, Bgrx32, Rgb555, Rgb565, Fields16, Fields32 };
+    Kind kind = Kind::Bgr24;
     std::uint32_t alphaOr = 0xFF000000u;
     if (f.bitCount <= 8) {
         palette = paletteOf(f);
         if (f.bitCount == 1) {
+            kind = Kind::Lut1;
             lut1.reset(new std::uint32_t[256][8]);
             BmpRows::buildLut1(palette.data(), lut1.get());
         } else if (f.bitCount == 4) {
-            pairs4.reset(new std::uint64_t[256]);
-            BmpRows::buildPairs4(palette.data(), pairs4.get());
+            kind = Kind::Pairs4;
+            pairs.reset(new std::uint64_t[256]);
+            BmpRows::buildPairs4(palette.data(), pairs.get());
+        } else {
+            kind = Kind::Palette8;
         }
     } else if (f.bitCount == 16 || f.bitCount == 32) {
         // Uncompressed 32-bit data has its alpha, if any, in the fourth byte.
         const std::uint32_t alphaMask =
             (f.compression == BmpFormat::rgb && f.bitCount == 32) ? 0xFF000000u : f.alphaMask;
         fields = BmpRows::fields(f.redMask, f.greenMask, f.blueMask, alphaMask, keepAlpha);
-        standard32 = f.bitCount == 32 && f.redMask == 0xFF0000 && f.greenMask == 0xFF00 &&
-                     f.blueMask == 0xFF && (alphaMask == 0xFF000000u || alphaMask == 0 || !keepAlpha);
         alphaOr = fields.alphaOr;
+        const bool opaque = alphaOr != 0;
+        if (f.bitCount == 16) {
+            const bool is555 = f.redMask == 0x7C00 && f.greenMask == 0x03E0 && f.blueMask == 0x001F;
+            const bool is565 = f.redMask == 0xF800 && f.greenMask == 0x07E0 && f.blueMask == 0x001F;
+            kind = opaque && is555 ? Kind::Rgb555 : opaque && is565 ? Kind::Rgb565 : Kind::Fields16;
+        } else {
+            const bool standard = f.redMask == 0xFF0000 && f.greenMask == 0xFF00 && f.blueMask == 0xFF &&
+                                  (alphaMask == 0xFF000000u || alphaMask == 0 || opaque);
+            kind = standard ? Kind::Bgrx32 : Kind::Fields32;
+        }
     }
 
     const auto convert = [&](const std::uint8_t* src, std::uint32_t* dst, int count) {
-        switch (f.bitCount) {
-        case 1:
+        switch (kind) {
+        case Kind::Lut1:
             return BmpRows::expand1(src, dst, count, lut1.get());
-        case 4:
-            return BmpRows::expand4(src, dst, count, pairs4.get());
-        case 8:
+        case Kind::Pairs4:
+            return BmpRows::expand4(src, dst, count, pairs.get());
+        case Kind::Palette8:
             return BmpRows::expand8(src, dst, count, palette.data());
-        case 24:
+        case Kind::Bgr24:
             return BmpRows::bgr24(src, dst, count);
-        case 16:
+        case Kind::Bgrx32:
+            return BmpRows::bgrx32(src, dst, count, alphaOr);
+        case Kind::Rgb555:
+            return BmpRows::rgb555(src, dst, count);
+        case Kind::Rgb565:
+            return BmpRows::rgb565(src, dst, count);
+        case Kind::Fields16:
             return BmpRows::fields16(src, dst, count, fields);
-        default:
-            if (standard32)
-                return BmpRows::bgrx32(src, dst, count, alphaOr);
+        case Kind::Fields32:
             return BmpRows::fields32(src, dst, count, fields);
+        }
+    };
+
+    // A large picture's rows go through a small buffer and are streamed out (see BmpRows::stream).
+    const bool streaming = pixelCount * 4 >= BmpRows::streamFrom;
+    std::unique_ptr<std::uint32_t[]> buffer(streaming ? new std::uint32_t[BmpRows::chunk] : nullptr);
+    const auto convertRow = [&](const std::uint8_t* src, std::uint32_t* dst) {
+        if (!streaming)
+            return convert(src, dst, width);
+        // Chunks are a multiple of 8 pixels wide, so each starts on a byte of the source.
+        for (int x = 0; x < width; x += BmpRows::chunk) {
+            const int n = std::min(BmpRows::chunk, width - x);
+            convert(src + std::size_t(x) * f.bitCount / 8, buffer.get(), n);
+            BmpRows::stream(dst + x, buffer.get(), n);
         }
     };
 
@@ -269,7 +301,7 @@ void BmpReader::decodeDib(const DibHeader& h, std::span<const std::uint8_t> pixe
     for (int i = 0; i < height; ++i) {
         std::uint32_t* dst = out.row(h.topDown ? i : height - 1 - i);
         if (std::size_t(i) < wholeRows) {
-            convert(pixels.data() + std::size_t(i) * rowBytes, dst, width);
+            convertRow(pixels.data() + std::size_t(i) * rowBytes, dst);
         } else if (std::size_t(i) == wholeRows) {
             const std::size_t have = pixels.size() - wholeRows * rowBytes;
             const int given = int(std::min<std::uint64_t>(have * 8 / f.bitCount, std::uint64_t(width)));
@@ -280,6 +312,8 @@ void BmpReader::decodeDib(const DibHeader& h, std::span<const std::uint8_t> pixe
             BmpRows::fill(dst, width, white);
         }
     }
+    if (streaming)
+        BmpRows::streamDone();
 }
 
 std::vector<std::uint8_t> BmpReader::iconMask(const DibHeader& h, std::span<const std::uint8_t> pixels) {

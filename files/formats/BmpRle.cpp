@@ -3,6 +3,8 @@
 #include "files/formats/BmpRows.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace formats {
 
@@ -10,45 +12,105 @@ namespace {
 
 constexpr std::uint32_t white = 0xFFFFFFFFu;
 
-// The decoder's position in stored raster order, and the filling of the pixels it passes over.
+// Runs are short and of every length in drawings (a stroke is a pixel or two wide), so a loop of exact
+// length mispredicts its ends about once a run: rows are built in a buffer with slack after them, and runs
+// are written in whole blocks that may overshoot into pixels not decoded yet (or the slack). The first
+// block of a run is written unconditionally.
+constexpr int block = 64;
+constexpr int slack = block;
+
+inline void run(std::uint32_t* dst, int count, std::uint32_t value) {
+    int i = 0;
+    do {
+        for (int k = 0; k < block; ++k)
+            dst[i + k] = value;
+        i += block;
+    } while (i < count);
+}
+
+// Absolute runs the same way in blocks of 8 indices; `src` must hold 8 bytes past the run, which the
+// caller checks.
+inline void absolute8(const std::uint8_t* src, std::uint32_t* dst, int count, const std::uint32_t* palette) {
+    for (int i = 0; i < count; i += 8)
+        for (int k = 0; k < 8; ++k)
+            dst[i + k] = palette[src[i + k]];
+}
+
+inline void absolute4(const std::uint8_t* src, std::uint32_t* dst, int count, const std::uint32_t* palette) {
+    for (int i = 0; i < count; i += 8)
+        for (int k = 0; k < 8; k += 2) {
+            const std::uint8_t b = src[(i + k) / 2];
+            dst[i + k] = palette[b >> 4];
+            dst[i + k + 1] = palette[b & 15];
+        }
+}
+
+// The decoder's position in stored raster order, and the filling of the pixels it passes over. The
+// position only moves forward, so a large picture's current row can be built in a small buffer and
+// streamed out when the decoder leaves it (see BmpRows::stream).
 class Cursor {
 public:
     Cursor(PixelBuffer out, bool topDown)
         : m_out(out)
-        , m_topDown(topDown) {}
+        , m_topDown(topDown) {
+        m_stream = std::uint64_t(out.width) * std::uint64_t(out.height) * 4 >= BmpRows::streamFrom;
+        if (out.width <= maxBufferedWidth)
+            m_buffer.reset(new std::uint32_t[std::size_t(out.width) + slack]);
+    }
+    ~Cursor() {
+        if (m_buffer && m_stream)
+            BmpRows::streamDone();
+    }
 
     int row = 0;
     int x = 0;
 
     bool done() const { return row >= m_out.height; }
     int left() const { return m_out.width - x; }
-    std::uint32_t* here() const { return rowBits(row) + x; }
+    std::uint32_t* here() const { return rowBits() + x; }
+    // Runs may be filled in whole blocks (see run()) only in the row buffer.
+    bool blocks() const { return m_buffer != nullptr; }
 
     // Fills from here up to (toRow, toX), exclusive, in stored raster order, and moves there.
     void fillTo(int toRow, int toX, std::uint32_t value) {
         toRow = std::min(toRow, m_out.height);
-        for (; row < toRow; ++row, x = 0)
-            BmpRows::fill(rowBits(row) + x, m_out.width - x, value);
+        while (row < toRow) {
+            BmpRows::fill(rowBits() + x, m_out.width - x, value);
+            nextRow();
+        }
         if (row < m_out.height && toX > x) {
-            BmpRows::fill(rowBits(row) + x, toX - x, value);
+            BmpRows::fill(rowBits() + x, toX - x, value);
             x = toX;
         }
     }
     void fillRest(std::uint32_t value) { fillTo(m_out.height, 0, value); }
 
 private:
-    std::uint32_t* rowBits(int storedRow) const {
+    static constexpr int maxBufferedWidth = 16384;
+
+    std::uint32_t* outRow(int storedRow) const {
         return m_out.row(m_topDown ? storedRow : m_out.height - 1 - storedRow);
+    }
+    std::uint32_t* rowBits() const { return m_buffer ? m_buffer.get() : outRow(row); }
+    void nextRow() {
+        if (m_buffer && m_stream)
+            BmpRows::stream(outRow(row), m_buffer.get(), m_out.width);
+        else if (m_buffer)
+            std::memcpy(outRow(row), m_buffer.get(), std::size_t(m_out.width) * 4);
+        ++row;
+        x = 0;
     }
 
     PixelBuffer m_out;
     bool m_topDown;
+    bool m_stream = false;
+    std::unique_ptr<std::uint32_t[]> m_buffer;
 };
 
 } // namespace
 
-void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topDown,
-                    const std::uint32_t* palette, PixelBuffer out) {
+VALDRINE_ROW_LOOP void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topDown,
+                                      const std::uint32_t* palette, PixelBuffer out) {
     Cursor at(out, topDown);
     const std::uint8_t* d = data.data();
     const std::size_t size = data.size();
@@ -66,12 +128,14 @@ void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topD
             // An encoded run: one index repeated (RLE8), or two alternating (RLE4, high nibble first).
             const int n = std::min(count, at.left());
             std::uint32_t* dst = at.here();
-            if (fourBits) {
-                const std::uint32_t pair[2] = {palette[value >> 4], palette[value & 15]};
+            if (fourBits && (value >> 4) != (value & 15)) {
+                const std::uint32_t first = palette[value >> 4], second = palette[value & 15];
                 for (int i = 0; i < n; ++i)
-                    dst[i] = pair[i & 1];
+                    dst[i] = (i & 1) ? second : first;
+            } else if (at.blocks()) {
+                run(dst, n, palette[fourBits ? value & 15 : value]);
             } else {
-                BmpRows::fill(dst, n, palette[value]);
+                BmpRows::fill(dst, n, palette[fourBits ? value & 15 : value]);
             }
             at.x += n;
             continue;
@@ -98,7 +162,13 @@ void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topD
             const int n = std::min(given, at.left());
             std::uint32_t* dst = at.here();
             const std::uint8_t* src = d + p;
-            if (fourBits) {
+            if (at.blocks() && size - p >= std::size_t(n) + 8) {
+                // Blocks of 8 may overshoot by 7 pixels, within the slack, reading at most 8 bytes on.
+                if (fourBits)
+                    absolute4(src, dst, n, palette);
+                else
+                    absolute8(src, dst, n, palette);
+            } else if (fourBits) {
                 for (int i = 0; i < n; ++i)
                     dst[i] = palette[(src[i >> 1] >> ((~i & 1) * 4)) & 15];
             } else {

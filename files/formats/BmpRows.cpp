@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace formats {
 
 namespace {
@@ -77,7 +81,8 @@ void BmpRows::expand1(const std::uint8_t* src, std::uint32_t* dst, int width,
         std::memcpy(dst + 8 * whole, lut1[src[whole]], std::size_t(rest) * 4);
 }
 
-void BmpRows::expand4(const std::uint8_t* src, std::uint32_t* dst, int width, const std::uint64_t* pairs4) {
+VALDRINE_ROW_LOOP void BmpRows::expand4(const std::uint8_t* __restrict src, std::uint32_t* __restrict dst,
+                                        int width, const std::uint64_t* __restrict pairs4) {
     const int whole = width / 2;
     for (int i = 0; i < whole; ++i)
         std::memcpy(dst + 2 * i, &pairs4[src[i]], 8);
@@ -85,8 +90,8 @@ void BmpRows::expand4(const std::uint8_t* src, std::uint32_t* dst, int width, co
         std::memcpy(dst + 2 * whole, &pairs4[src[whole]], 4);
 }
 
-VALDRINE_ROW_LOOP void BmpRows::expand8(const std::uint8_t* src, std::uint32_t* dst, int width,
-                                        const std::uint32_t* palette) {
+VALDRINE_ROW_LOOP void BmpRows::expand8(const std::uint8_t* __restrict src, std::uint32_t* __restrict dst,
+                                        int width, const std::uint32_t* __restrict palette) {
     for (int x = 0; x < width; ++x)
         dst[x] = palette[src[x]];
 }
@@ -126,6 +131,24 @@ VALDRINE_ROW_LOOP void BmpRows::fields16(const std::uint8_t* src, std::uint32_t*
     }
 }
 
+VALDRINE_ROW_LOOP void BmpRows::rgb555(const std::uint8_t* src, std::uint32_t* dst, int width) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t v = std::uint32_t(src[2 * x]) | (std::uint32_t(src[2 * x + 1]) << 8);
+        const std::uint32_t r = ((v >> 10) & 31) * 33 >> 2, g = ((v >> 5) & 31) * 33 >> 2,
+                            b = (v & 31) * 33 >> 2;
+        dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+}
+
+VALDRINE_ROW_LOOP void BmpRows::rgb565(const std::uint8_t* src, std::uint32_t* dst, int width) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t v = std::uint32_t(src[2 * x]) | (std::uint32_t(src[2 * x + 1]) << 8);
+        const std::uint32_t r = ((v >> 11) & 31) * 33 >> 2, g = ((v >> 5) & 63) * 65 >> 4,
+                            b = (v & 31) * 33 >> 2;
+        dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+}
+
 VALDRINE_ROW_LOOP void BmpRows::fields32(const std::uint8_t* src, std::uint32_t* dst, int width,
                                          const Fields& f) {
     const Channel r = f.red, g = f.green, b = f.blue, a = f.alpha;
@@ -139,6 +162,48 @@ VALDRINE_ROW_LOOP void BmpRows::fields32(const std::uint8_t* src, std::uint32_t*
 VALDRINE_ROW_LOOP void BmpRows::fill(std::uint32_t* dst, int count, std::uint32_t value) {
     for (int x = 0; x < count; ++x)
         dst[x] = value;
+}
+
+void BmpRows::stream(std::uint32_t* dst, const std::uint32_t* src, int count) {
+#if defined(__SSE2__)
+    // Plain stores up to the destination's first 16-byte boundary, streaming stores from there.
+    int x = 0;
+    for (; x < count && (reinterpret_cast<std::uintptr_t>(dst + x) & 15) != 0; ++x)
+        dst[x] = src[x];
+    for (; x + 16 <= count; x += 16)
+        for (int k = 0; k < 16; k += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + k)));
+    for (; x + 4 <= count; x += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
+    for (; x < count; ++x)
+        dst[x] = src[x];
+#else
+    std::memcpy(dst, src, std::size_t(count) * 4);
+#endif
+}
+
+void BmpRows::streamBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t count) {
+#if defined(__SSE2__)
+    std::size_t x = 0;
+    for (; x < count && (reinterpret_cast<std::uintptr_t>(dst + x) & 15) != 0; ++x)
+        dst[x] = src[x];
+    for (; x + 64 <= count; x += 64)
+        for (std::size_t k = 0; k < 64; k += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + k)));
+    for (; x < count; ++x)
+        dst[x] = src[x];
+#else
+    std::memcpy(dst, src, count);
+#endif
+}
+
+void BmpRows::streamDone() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 } // namespace formats

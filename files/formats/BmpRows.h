@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// The row loops are plain loops that the compiler vectorises; where the toolchain can, it also builds an
-// AVX2 version of each, picked when the program loads on a processor that has it (twice as fast here).
-// VALDRINE_NO_ROW_CLONES builds the plain versions only (the tests run them too).
-#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__)) &&                \
+// The row loops are plain loops that the compiler vectorises; with GCC on Linux it also builds an AVX2
+// version of each, picked when the program loads on a processor that has it (twice as fast here). Clang
+// 14 does not link such functions called from other files, so it builds the plain ones, as does
+// VALDRINE_NO_ROW_CLONES (the tests run them too).
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__) &&                 \
     !defined(VALDRINE_NO_ROW_CLONES)
 #define VALDRINE_ROW_LOOP __attribute__((target_clones("avx2", "default")))
 #else
@@ -43,14 +45,31 @@ struct BmpRows {
 
     static void expand1(const std::uint8_t* src, std::uint32_t* dst, int width,
                         const std::uint32_t (*lut1)[8]);
-    static void expand4(const std::uint8_t* src, std::uint32_t* dst, int width, const std::uint64_t* pairs4);
-    static void expand8(const std::uint8_t* src, std::uint32_t* dst, int width, const std::uint32_t* palette);
+    // The pointers do not overlap (restrict: the compiler then gathers the lookups).
+    static void expand4(const std::uint8_t* __restrict src, std::uint32_t* __restrict dst, int width,
+                        const std::uint64_t* __restrict pairs4);
+    static void expand8(const std::uint8_t* __restrict src, std::uint32_t* __restrict dst, int width,
+                        const std::uint32_t* __restrict palette);
     static void bgr24(const std::uint8_t* src, std::uint32_t* dst, int width);
     // Standard 8-8-8 masks: the stored word with alphaOr or-ed in.
     static void bgrx32(const std::uint8_t* src, std::uint32_t* dst, int width, std::uint32_t alphaOr);
     static void fields16(const std::uint8_t* src, std::uint32_t* dst, int width, const Fields& f);
+    // The two usual 16-bit layouts, opaque, with their masks as constants.
+    static void rgb555(const std::uint8_t* src, std::uint32_t* dst, int width);
+    static void rgb565(const std::uint8_t* src, std::uint32_t* dst, int width);
     static void fields32(const std::uint8_t* src, std::uint32_t* dst, int width, const Fields& f);
     static void fill(std::uint32_t* dst, int count, std::uint32_t value);
+
+    // Output larger than the caches is written with streaming stores, which skip
+    // reading each line of the destination before writing it (half the memory
+    // traffic of plain stores): rows are decoded into a small buffer that stays in
+    // the first-level cache, then streamed out.
+    static constexpr std::uint64_t streamFrom = std::uint64_t(8) << 20; // bytes of output
+    static constexpr int chunk = 2048;                                  // pixels decoded at a time
+    static void stream(std::uint32_t* dst, const std::uint32_t* src, int count);
+    static void streamBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t count);
+    // Orders the streaming stores before what follows (once, after the last one).
+    static void streamDone();
 };
 
 } // namespace formats

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace formats {
@@ -26,6 +27,13 @@ public:
     // Pixels are 0xFFRRGGBB words; their top byte is ignored. 16 and 32-bit channels are narrowed to their
     // masks by keeping their high bits; alpha bits are written full (opaque).
     static std::vector<std::uint8_t> write(ConstPixelBuffer pixels, const BmpFormat& format);
+
+    // The exact size of what write() gives for a width x height page in `format` (0 for an empty page).
+    static std::size_t fileSize(int width, int height, const BmpFormat& format);
+    // Writes the same bytes as write() into `out`, which must be exactly fileSize() bytes (else throws
+    // std::invalid_argument, a programming error): for a caller that owns uninitialised storage (a
+    // QByteArray made with Qt::Uninitialized, a mapped file), so the file is written in one pass.
+    static void writeTo(ConstPixelBuffer pixels, const BmpFormat& format, std::span<std::uint8_t> out);
 
     // The colour table entry nearest to `rgb` (0x..RRGGBB, top byte ignored) by squared distance in RGB,
     // the lowest index among equals; 0 for an empty table.

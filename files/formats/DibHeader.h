@@ -27,7 +27,8 @@ struct DibHeader {
     // Header kind, depth, compression, masks (the implied ones when none are stored), colour table and
     // resolution; `original` stays empty here.
     BmpFormat format;
-    // Bytes of information header + stored masks + colour table: where the pixels begin when they follow
+    // Bytes of information header + stored masks + colour table (above 8 bits, the optional table that
+    // the header may announce, as far as the given bytes go): where the pixels begin when they follow
     // the colour table directly.
     std::size_t tableEnd = 0;
     // Bytes of one stored row of colour pixels, padded to 4 (uncompressed and bit-field data).

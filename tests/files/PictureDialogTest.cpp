@@ -4,8 +4,10 @@
 #include "files/PicturePreview.h"
 #include "support/ScriptedDesktop.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -295,6 +297,19 @@ TEST(PictureDialog, StandsCentredAcrossWithAThirdOfTheFreeHeightAbove) {
         return false;
     };
     dialog.run();
+}
+
+TEST(PictureDialog, ConfirmingWhileTheNamesCompletionListShowsClosesTheList) {
+    ScriptedDesktop desktop;
+    PictureDialog dialog(PictureDialog::Purpose::Open, desktop, nullptr);
+    dialog.show();
+    QLineEdit* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(edit && edit->completer());
+    QAbstractItemView* list = edit->completer()->popup();
+    list->show();
+    ASSERT_TRUE(list->isVisible());
+    dialog.done(QDialog::Accepted);
+    EXPECT_FALSE(list->isVisible());
 }
 
 } // namespace

@@ -148,4 +148,41 @@ TEST(PageSnapshot, UndoGivesBackTheCompressedBytesOfARunLengthPage) {
     EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.original, runLength.original);
 }
 
+TEST(PageSnapshot, AfterAWholePageDrawingUndoGivesBackPixelsFormatAndSize) {
+    for (bool openedAfter : {false, true}) {
+        Fixture f;
+        formats::BmpFormat runLength;
+        runLength.bitCount = 8;
+        runLength.compression = formats::BmpFormat::rle8;
+        runLength.colorTable = {0x000000, 0xFFFFFF, 0x808080};
+        runLength.original = {'B', 'M', 9, 9};
+        QImage grey(200, 130, QImage::Format_RGB32);
+        grey.fill(0xFF808080);
+        f.page.replace(Bitmap{grey, runLength});
+        f.snapshot.take(f.page.bitmap());
+        f.page.canvas().rectangle(10, 10, 15, 15);
+        f.page.canvas().rectangle(0, 0, 200, 130); // "Effacer"
+        if (openedAfter)
+            f.page.replace(Bitmap{QImage(50, 40, QImage::Format_RGB32), {}});
+        std::vector<QRect> reported;
+        f.page.setChangeListener([&](const QRect& changed) { reported.push_back(changed); });
+        f.page.restore(f.snapshot);
+        EXPECT_EQ(pixels(f.page), grey) << openedAfter;
+        EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.original, runLength.original) << openedAfter;
+        EXPECT_EQ(f.page.controlSize(), QSize(200, 130));
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_TRUE(reported[0].contains(QRect(0, 0, 200, 130)));
+    }
+}
+
+TEST(PageSnapshot, UndoOfASmallChangeRepaintsOnlyItsTiles) {
+    Fixture f;
+    f.snapshot.take(f.page.bitmap());
+    f.page.canvas().rectangle(70, 70, 75, 75);
+    std::vector<QRect> reported;
+    f.page.setChangeListener([&](const QRect& changed) { reported.push_back(changed); });
+    f.page.restore(f.snapshot);
+    EXPECT_EQ(reported, std::vector<QRect>{QRect(64, 64, 64, 64)});
+}
+
 } // namespace
