@@ -21,9 +21,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0
 export QT_QPA_PLATFORM=offscreen
 
-# The packaging tests check the package's layout, lint and installation, not the code: they stay with
-# the ordinary build (installing this one would put the instrumented program on the machine).
-exclude=(-E '^packaging_')
+# The formatting and packaging tests check the sources and the package (layout, lint, installation), not
+# the running code: they stay with the ordinary build (installing this one would put the instrumented
+# program on the machine).
+exclude=(-E '^(formatting|packaging_.*)$')
 if [ -z "${DISPLAY:-}" ]; then
     echo "Pas de serveur X (DISPLAY vide) : les tests « x11 » ne sont pas lancés dans la version instrumentée."
     exclude+=(-LE x11)
