@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <string_view>
 
 // A text of app/Messages.h (UTF-8) as Qt shows it.
