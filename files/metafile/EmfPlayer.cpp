@@ -4,6 +4,7 @@
 #include "files/metafile/EmfFields.h"
 #include "files/metafile/MetafileBitmap.h"
 #include "files/metafile/PainterTarget.h"
+#include "files/metafile/RenderOnWhite.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -81,18 +82,7 @@ QSize EmfPlayer::pictureSize(const formats::EmfHeader& h) {
 }
 
 QImage EmfPlayer::render(const formats::EmfReader& emf) {
-    const QSize size = pictureSize(emf.header());
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        PainterTarget target(painter);
-        EmfPlayer player(emf, target, size);
-        player.play();
-    }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return renderOnWhite<EmfPlayer>(emf, pictureSize(emf.header()));
 }
 
 EmfPlayer::EmfPlayer(const formats::EmfReader& emf, MetafileTarget& target, QSize size)

@@ -3,6 +3,7 @@
 #include "files/formats/WmfFormat.h"
 #include "files/metafile/MetafileBitmap.h"
 #include "files/metafile/PainterTarget.h"
+#include "files/metafile/RenderOnWhite.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -50,18 +51,7 @@ QSize WmfPlayer::pictureSize(const formats::WmfPlaceableHeader& p) {
 }
 
 QImage WmfPlayer::render(const formats::WmfReader& wmf) {
-    const QSize size = pictureSize(wmf.placeable());
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        PainterTarget target(painter);
-        WmfPlayer player(wmf, target, size);
-        player.play();
-    }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return renderOnWhite<WmfPlayer>(wmf, pictureSize(wmf.placeable()));
 }
 
 WmfPlayer::WmfPlayer(const formats::WmfReader& wmf, MetafileTarget& target, QSize size)

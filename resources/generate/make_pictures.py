@@ -317,15 +317,15 @@ def draw_logo():
                 continue
             nz = math.sqrt(1.0 - d)
             diffuse = max(0.0, nx * lx + ny * ly + nz * lz)
-            spec = max(0.0, nx * hx + ny * hy + nz * hz)
-            for _ in range(5):  # spec ** 32 by squaring: exact and the same everywhere
-                spec *= spec
-            if spec > 0.55:
+            shine = max(0.0, nx * hx + ny * hy + nz * hz)
+            for _ in range(5):  # shine ** 32 by squaring: exact and the same everywhere
+                shine *= shine
+            if shine > 0.55:
                 canvas.set(x, y, WHITE)  # the highlight: pure white exactly
                 continue
             shade = 0.22 + 0.78 * diffuse
             # Kept below white, so that pure white is the highlight and nothing else.
-            colour = tuple(min(245, int(c * shade + 255 * spec * 1.6)) for c in base)
+            colour = tuple(min(245, int(c * shade + 255 * shine * 1.6)) for c in base)
             canvas.set(x, y, colour)
     ink = (16, 24, 88)
     # Caption at the bottom right, right-aligned, three short lines.

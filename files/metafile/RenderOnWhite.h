@@ -1,0 +1,22 @@
+#pragma once
+
+#include "files/metafile/PainterTarget.h"
+
+#include <QImage>
+#include <QPainter>
+
+// Plays a metafile (an EmfPlayer or a WmfPlayer over its reader) onto a white picture of `size`, returned
+// as ARGB32_Premultiplied; a picture that memory refuses is null.
+template <typename Player, typename Reader> QImage renderOnWhite(const Reader& reader, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PainterTarget target(painter);
+        Player player(reader, target, size);
+        player.play();
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
