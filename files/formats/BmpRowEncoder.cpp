@@ -43,38 +43,60 @@ VALDRINE_ROW_LOOP void rowBgrx32(const std::uint32_t* src, std::uint8_t* dst, in
 
 using Channel = BmpRowEncoder::Channel;
 
+// Rows are encoded bottom up, against the order the hardware prefetcher follows, so the next row's pixels
+// are fetched while this one is encoded: a few cache lines ahead of each block of pixels.
+template <typename Body>
+[[gnu::always_inline]] inline void inBlocks(const std::uint32_t* next, int width, Body body) {
+    constexpr int block = 64;
+    for (int from = 0; from < width; from += block) {
+        const int to = std::min(width, from + block);
+        for (int k = from; k < to; k += 16)
+            __builtin_prefetch(next + k);
+        body(from, to);
+    }
+}
+
 inline std::uint32_t place(std::uint32_t v8, const Channel& n) {
     return ((v8 * n.mul) >> n.down << n.shift) & n.mask;
 }
 
-VALDRINE_ROW_LOOP void rowFields16(const std::uint32_t* src, std::uint8_t* dst, int width, Channel r,
-                                   Channel g, Channel b, std::uint32_t a) {
-    for (int x = 0; x < width; ++x) {
-        const std::uint32_t v = src[x];
-        const std::uint32_t w =
-            a | place((v >> 16) & 0xFF, r) | place((v >> 8) & 0xFF, g) | place(v & 0xFF, b);
-        dst[2 * x] = std::uint8_t(w);
-        dst[2 * x + 1] = std::uint8_t(w >> 8);
-    }
+VALDRINE_ROW_LOOP void rowFields16(const std::uint32_t* __restrict src, std::uint8_t* __restrict dst,
+                                   int width, const std::uint32_t* next, Channel r, Channel g, Channel b,
+                                   std::uint32_t a) {
+    inBlocks(next, width, [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            const std::uint32_t v = src[x];
+            const std::uint32_t w =
+                a | place((v >> 16) & 0xFF, r) | place((v >> 8) & 0xFF, g) | place(v & 0xFF, b);
+            dst[2 * x] = std::uint8_t(w);
+            dst[2 * x + 1] = std::uint8_t(w >> 8);
+        }
+    });
 }
 
 // The two usual 16-bit layouts with their masks as constants: each channel's high bits.
-VALDRINE_ROW_LOOP void rowRgb555(const std::uint32_t* src, std::uint8_t* dst, int width) {
-    for (int x = 0; x < width; ++x) {
-        const std::uint32_t v = src[x];
-        const std::uint32_t w = ((v >> 9) & 0x7C00) | ((v >> 6) & 0x03E0) | ((v >> 3) & 0x001F);
-        dst[2 * x] = std::uint8_t(w);
-        dst[2 * x + 1] = std::uint8_t(w >> 8);
-    }
+VALDRINE_ROW_LOOP void rowRgb555(const std::uint32_t* __restrict src, std::uint8_t* __restrict dst, int width,
+                                 const std::uint32_t* next) {
+    inBlocks(next, width, [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            const std::uint32_t v = src[x];
+            const std::uint32_t w = ((v >> 9) & 0x7C00) | ((v >> 6) & 0x03E0) | ((v >> 3) & 0x001F);
+            dst[2 * x] = std::uint8_t(w);
+            dst[2 * x + 1] = std::uint8_t(w >> 8);
+        }
+    });
 }
 
-VALDRINE_ROW_LOOP void rowRgb565(const std::uint32_t* src, std::uint8_t* dst, int width) {
-    for (int x = 0; x < width; ++x) {
-        const std::uint32_t v = src[x];
-        const std::uint32_t w = ((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F);
-        dst[2 * x] = std::uint8_t(w);
-        dst[2 * x + 1] = std::uint8_t(w >> 8);
-    }
+VALDRINE_ROW_LOOP void rowRgb565(const std::uint32_t* __restrict src, std::uint8_t* __restrict dst, int width,
+                                 const std::uint32_t* next) {
+    inBlocks(next, width, [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            const std::uint32_t v = src[x];
+            const std::uint32_t w = ((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F);
+            dst[2 * x] = std::uint8_t(w);
+            dst[2 * x + 1] = std::uint8_t(w >> 8);
+        }
+    });
 }
 
 VALDRINE_ROW_LOOP void rowFields32(const std::uint32_t* src, std::uint8_t* dst, int width, Channel r,
@@ -119,14 +141,17 @@ constexpr std::uint32_t noSlot = 0xFFFF;
 // Each slot holds colour << 8 | index. The pointers are restrict so that the compiler knows the index
 // bytes written do not change the slots, and gathers the lookups (AVX2) instead of a scalar loop.
 VALDRINE_ROW_LOOP bool mapRow(const std::uint32_t* __restrict src, std::uint8_t* __restrict ix, int width,
-                              std::uint32_t multiplier, const std::uint32_t* __restrict slots) {
+                              const std::uint32_t* next, std::uint32_t multiplier,
+                              const std::uint32_t* __restrict slots) {
     std::uint32_t wrong = 0;
-    for (int x = 0; x < width; ++x) {
-        const std::uint32_t pixel = src[x];
-        const std::uint32_t entry = slots[(pixel * multiplier) >> (32 - hashBits)];
-        ix[x] = std::uint8_t(entry);
-        wrong |= (entry >> 8) ^ (pixel & 0xFFFFFF);
-    }
+    inBlocks(next, width, [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            const std::uint32_t pixel = src[x];
+            const std::uint32_t entry = slots[(pixel * multiplier) >> (32 - hashBits)];
+            ix[x] = std::uint8_t(entry);
+            wrong |= (entry >> 8) ^ (pixel & 0xFFFFFF);
+        }
+    });
     return wrong == 0;
 }
 
@@ -134,26 +159,30 @@ VALDRINE_ROW_LOOP bool mapRow(const std::uint32_t* __restrict src, std::uint8_t*
 // (a table of 16 compared so takes more work than the hash below). `colours` holds `N` distinct colours
 // (unused ones 0xFFFFFFFF, which no key equals) and `indices` their lowest table index.
 template <int N>
-[[gnu::always_inline]] inline bool mapFew(const std::uint32_t* src, std::uint8_t* ix, int width,
-                                          const std::uint32_t* colours, const std::uint8_t* indices) {
+[[gnu::always_inline]] inline bool mapFew(const std::uint32_t* __restrict src, std::uint8_t* __restrict ix,
+                                          int width, const std::uint32_t* next, const std::uint32_t* colours,
+                                          const std::uint8_t* indices) {
     std::uint32_t missed = 0;
-    for (int x = 0; x < width; ++x) {
-        const std::uint32_t key = src[x] & 0xFFFFFF;
-        std::uint32_t index = 0, hit = 0;
-        for (int j = 0; j < N; ++j) {
-            const std::uint32_t same = 0u - std::uint32_t(key == colours[j]);
-            index |= same & indices[j];
-            hit |= same;
+    inBlocks(next, width, [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            const std::uint32_t key = src[x] & 0xFFFFFF;
+            std::uint32_t index = 0, hit = 0;
+            for (int j = 0; j < N; ++j) {
+                const std::uint32_t same = 0u - std::uint32_t(key == colours[j]);
+                index |= same & indices[j];
+                hit |= same;
+            }
+            ix[x] = std::uint8_t(index);
+            missed |= ~hit;
         }
-        ix[x] = std::uint8_t(index);
-        missed |= ~hit;
-    }
+    });
     return missed == 0;
 }
 
 VALDRINE_ROW_LOOP bool mapTwo(const std::uint32_t* src, std::uint8_t* ix, int width,
-                              const std::uint32_t* colours, const std::uint8_t* indices) {
-    return mapFew<2>(src, ix, width, colours, indices);
+                              const std::uint32_t* next, const std::uint32_t* colours,
+                              const std::uint8_t* indices) {
+    return mapFew<2>(src, ix, width, next, colours, indices);
 }
 
 } // namespace
@@ -205,10 +234,10 @@ public:
         }
     }
 
-    void map(const std::uint32_t* src, std::uint8_t* ix, int width) {
-        if (m_few && mapTwo(src, ix, width, m_fewColours.data(), m_fewIndices.data()))
+    void map(const std::uint32_t* src, std::uint8_t* ix, int width, const std::uint32_t* next) {
+        if (m_few && mapTwo(src, ix, width, next, m_fewColours.data(), m_fewIndices.data()))
             return;
-        if (m_perfect && mapRow(src, ix, width, m_multiplier, m_slots.data()))
+        if (m_perfect && mapRow(src, ix, width, next, m_multiplier, m_slots.data()))
             return;
         // Colours outside the table: each pixel to its nearest entry, runs of one colour looked up once.
         std::uint32_t last = 0xFFFFFFFFu;
@@ -275,7 +304,7 @@ BmpRowEncoder::BmpRowEncoder(const BmpFormat& format, std::uint16_t bits, std::s
 
 BmpRowEncoder::~BmpRowEncoder() = default;
 
-void BmpRowEncoder::encode(const std::uint32_t* src, std::uint8_t* dst) {
+void BmpRowEncoder::encode(const std::uint32_t* src, std::uint8_t* dst, const std::uint32_t* next) {
     const int width = m_width;
     std::memset(dst + m_rowBytes - 4, 0, 4); // the padding lies within the last word
     switch (m_bits) {
@@ -287,20 +316,20 @@ void BmpRowEncoder::encode(const std::uint32_t* src, std::uint8_t* dst) {
         return rowFields32(src, dst, width, m_red, m_green, m_blue, m_alphaBits);
     case 16:
         if (m_layout16 == 555)
-            return rowRgb555(src, dst, width);
+            return rowRgb555(src, dst, width, next);
         if (m_layout16 == 565)
-            return rowRgb565(src, dst, width);
-        return rowFields16(src, dst, width, m_red, m_green, m_blue, m_alphaBits);
+            return rowRgb565(src, dst, width, next);
+        return rowFields16(src, dst, width, next, m_red, m_green, m_blue, m_alphaBits);
     default:
         break;
     }
     // Palette depths: indices first, then packed.
     if (m_bits == 8) {
-        m_palette->map(src, dst, width);
+        m_palette->map(src, dst, width, next);
         return;
     }
     std::uint8_t* ix = m_indices.get();
-    m_palette->map(src, ix, width);
+    m_palette->map(src, ix, width, next);
     if (m_bits == 4)
         pack4(ix, dst, width);
     else

@@ -29,8 +29,9 @@ public:
     };
 
     std::size_t rowBytes() const { return m_rowBytes; }
-    // Writes the row's rowBytes() bytes, padding zeroed.
-    void encode(const std::uint32_t* src, std::uint8_t* dst);
+    // Writes the row's rowBytes() bytes, padding zeroed; `next` is the row encoded after this one (or this
+    // one again), fetched meanwhile.
+    void encode(const std::uint32_t* src, std::uint8_t* dst, const std::uint32_t* next);
 
 private:
     class PaletteMapper;

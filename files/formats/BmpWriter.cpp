@@ -164,12 +164,13 @@ void BmpWriter::writeTo(ConstPixelBuffer pixels, const BmpFormat& format, std::s
     const auto buffer = streaming ? std::make_unique<std::uint8_t[]>(p.rowBytes) : nullptr;
     for (int i = 0; i < height; ++i) {
         const std::uint32_t* src = pixels.row(height - 1 - i); // bottom row first
+        const std::uint32_t* next = pixels.row(std::max(height - 2 - i, 0));
         std::uint8_t* dst = out.data() + p.offBits + std::size_t(i) * p.rowBytes;
         if (!streaming) {
-            encoder.encode(src, dst);
+            encoder.encode(src, dst, next);
             continue;
         }
-        encoder.encode(src, buffer.get());
+        encoder.encode(src, buffer.get(), next);
         BmpRows::streamBytes(dst, buffer.get(), p.rowBytes);
     }
     if (streaming)
