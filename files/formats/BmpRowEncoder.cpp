@@ -135,19 +135,19 @@ VALDRINE_ROW_LOOP void pack1(const std::uint8_t* ix, std::uint8_t* dst, int widt
 // colours (as page words, 0xFFRRGGBB) fall in distinct slots, so each pixel takes one lookup and one
 // comparison with the colour found there, without a branch; a row with a colour outside the table is
 // mapped again pixel by pixel to the nearest entries.
-constexpr std::uint32_t hashBits = 14;
+constexpr std::uint32_t maxHashBits = 14;
 constexpr std::uint32_t noSlot = 0xFFFF;
 
 // Each slot holds colour << 8 | index. The pointers are restrict so that the compiler knows the index
 // bytes written do not change the slots, and gathers the lookups (AVX2) instead of a scalar loop.
 VALDRINE_ROW_LOOP bool mapRow(const std::uint32_t* __restrict src, std::uint8_t* __restrict ix, int width,
-                              const std::uint32_t* next, std::uint32_t multiplier,
+                              const std::uint32_t* next, std::uint32_t multiplier, std::uint32_t shift,
                               const std::uint32_t* __restrict slots) {
     std::uint32_t wrong = 0;
     inBlocks(next, width, [&](int from, int to) {
         for (int x = from; x < to; ++x) {
             const std::uint32_t pixel = src[x];
-            const std::uint32_t entry = slots[(pixel * multiplier) >> (32 - hashBits)];
+            const std::uint32_t entry = slots[(pixel * multiplier) >> shift];
             ix[x] = std::uint8_t(entry);
             wrong |= (entry >> 8) ^ (pixel & 0xFFFFFF);
         }
@@ -191,36 +191,49 @@ class BmpRowEncoder::PaletteMapper {
 public:
     PaletteMapper(const std::vector<std::uint32_t>& table, std::size_t entries)
         : m_table(table.begin(), table.begin() + std::ptrdiff_t(entries)) {
-        m_colours.fill(0xFFFFFFFFu); // no colour: every lookup of an unused index fails the comparison
+        m_colours.fill(0xFFFFFFFFu);
         for (std::size_t i = 0; i < entries; ++i)
             m_colours[i] = m_table[i] & 0xFFFFFF;
-        // The lowest index of each distinct colour, as nearestIndex gives it.
-        std::vector<std::uint32_t> distinct;
-        for (std::size_t i = 0; i < entries; ++i)
-            if (std::find(m_table.begin(), m_table.begin() + std::ptrdiff_t(i), m_table[i]) ==
-                m_table.begin() + std::ptrdiff_t(i))
-                distinct.push_back(std::uint32_t(i));
-        m_few = distinct.size() <= 2;
-        m_fewColours.fill(0xFFFFFFFFu);
-        for (std::size_t k = 0; k < distinct.size() && m_few; ++k) {
-            m_fewColours[k] = m_colours[distinct[k]];
-            m_fewIndices[k] = std::uint8_t(distinct[k]);
+        // The lowest index of each distinct colour, as nearestIndex gives it: two or fewer colours are
+        // compared with each pixel, more go into the hash.
+        std::size_t few = 0;            // distinct colours, counted up to three
+        m_fewColours.fill(0xFFFFFFFFu); // no colour: no key equals it
+        for (std::size_t i = 0; i < entries && few <= 2; ++i) {
+            if (m_colours[i] == m_fewColours[0] || m_colours[i] == m_fewColours[1])
+                continue;
+            if (few < 2) {
+                m_fewColours[few] = m_colours[i];
+                m_fewIndices[few] = std::uint8_t(i);
+            }
+            ++few;
         }
+        m_few = few <= 2;
         if (m_few)
             return;
-        std::vector<std::uint16_t> used(std::size_t(1) << hashBits);
+        // The smallest table (down to 16 slots per colour squared, where most multipliers already separate
+        // the colours) keeps the lookups in the nearest cache; a table of 256 colours takes the largest.
+        std::uint32_t bits = 6;
+        while (bits < maxHashBits && (std::size_t(1) << bits) < 16 * entries * entries)
+            ++bits;
+        m_shift = 32 - bits;
+        std::vector<std::uint16_t> used(std::size_t(1) << bits, std::uint16_t(noSlot));
+        std::vector<std::uint32_t> filled; // the slots one attempt took, emptied after a clash
+        filled.reserve(entries);
         std::uint32_t m = 0x9E3779B1u;
         for (int attempt = 0; attempt < 64 && !m_perfect; ++attempt, m = m * 0x2C1B3C6Du + 0x68E31DA4u) {
             const std::uint32_t multiplier = m | 1;
-            std::fill(used.begin(), used.end(), std::uint16_t(noSlot));
+            for (std::uint32_t s : filled)
+                used[s] = noSlot;
+            filled.clear();
             bool clash = false;
-            for (std::uint32_t i : distinct) {
-                std::uint16_t& slot = used[((0xFF000000u | m_colours[i]) * multiplier) >> (32 - hashBits)];
-                if (slot != noSlot) {
-                    clash = true;
-                    break;
+            for (std::size_t i = 0; i < entries && !clash; ++i) {
+                const std::uint32_t s = ((0xFF000000u | m_colours[i]) * multiplier) >> m_shift;
+                if (used[s] == noSlot) {
+                    used[s] = std::uint16_t(i);
+                    filled.push_back(s);
+                } else {
+                    clash = m_colours[used[s]] != m_colours[i]; // else a repeat: the lower index stays
                 }
-                slot = std::uint16_t(i);
             }
             if (!clash) {
                 m_perfect = true;
@@ -228,8 +241,9 @@ public:
                 // An empty slot holds the first colour's entry: that colour hashes to its own slot, so no
                 // pixel of it reaches this one, and any pixel that does fails the comparison.
                 const auto entry = [this](std::uint32_t i) { return m_colours[i] << 8 | i; };
+                m_slots.resize(used.size());
                 for (std::size_t s = 0; s < used.size(); ++s)
-                    m_slots[s] = entry(used[s] == noSlot ? distinct[0] : used[s]);
+                    m_slots[s] = entry(used[s] == noSlot ? 0 : used[s]);
             }
         }
     }
@@ -237,7 +251,7 @@ public:
     void map(const std::uint32_t* src, std::uint8_t* ix, int width, const std::uint32_t* next) {
         if (m_few && mapTwo(src, ix, width, next, m_fewColours.data(), m_fewIndices.data()))
             return;
-        if (m_perfect && mapRow(src, ix, width, next, m_multiplier, m_slots.data()))
+        if (m_perfect && mapRow(src, ix, width, next, m_multiplier, m_shift, m_slots.data()))
             return;
         // Colours outside the table: each pixel to its nearest entry, runs of one colour looked up once.
         std::uint32_t last = 0xFFFFFFFFu;
@@ -255,8 +269,9 @@ public:
 private:
     std::vector<std::uint32_t> m_table;
     std::array<std::uint32_t, 256> m_colours;
-    std::array<std::uint32_t, std::size_t(1) << hashBits> m_slots{};
+    std::vector<std::uint32_t> m_slots;
     std::uint32_t m_multiplier = 0;
+    std::uint32_t m_shift = 32;
     bool m_perfect = false;
     bool m_few = false;
     std::array<std::uint32_t, 2> m_fewColours;
