@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace formats {
 
 namespace {
@@ -185,6 +189,56 @@ VALDRINE_ROW_LOOP bool mapTwo(const std::uint32_t* src, std::uint8_t* ix, int wi
     return mapFew<2>(src, ix, width, next, colours, indices);
 }
 
+#if defined(__SSE2__) && !defined(VALDRINE_NO_ROW_CLONES)
+#define VALDRINE_TWO_BITS 1
+// Bit k of a byte moved to bit 7 - k.
+constexpr std::array<std::uint8_t, 256> reversedBits = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v)
+        for (int k = 0; k < 8; ++k)
+            if (v & (1 << k))
+                t[std::size_t(v)] = std::uint8_t(t[std::size_t(v)] | (0x80 >> k));
+    return t;
+}();
+
+// A 1-bit row of a two-colour table straight from the comparisons, eight pixels to a byte (the left one in
+// the high bit), without the row of indices: the comparisons' masks give the bits.
+bool mapTwoBits(const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next,
+                const std::uint32_t* colours, const std::uint8_t* indices) {
+    const __m128i colour = _mm_set1_epi32(0xFFFFFF);
+    const __m128i first = _mm_set1_epi32(int(colours[0])), second = _mm_set1_epi32(int(colours[1]));
+    const __m128i firstBit = _mm_set1_epi32(-int(indices[0] & 1)),
+                  secondBit = _mm_set1_epi32(-int(indices[1] & 1));
+    __m128i hit = _mm_set1_epi32(-1);
+    const int whole = width / 8;
+    for (int j = 0; j < whole; ++j) {
+        __builtin_prefetch(next + 8 * j);
+        int bits = 0;
+        for (int half = 0; half < 2; ++half) {
+            const __m128i key = _mm_and_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 8 * j + 4 * half)), colour);
+            const __m128i isFirst = _mm_cmpeq_epi32(key, first), isSecond = _mm_cmpeq_epi32(key, second);
+            hit = _mm_and_si128(hit, _mm_or_si128(isFirst, isSecond));
+            const __m128i set =
+                _mm_or_si128(_mm_and_si128(isFirst, firstBit), _mm_and_si128(isSecond, secondBit));
+            bits |= _mm_movemask_ps(_mm_castsi128_ps(set)) << (4 * half);
+        }
+        dst[j] = reversedBits[std::size_t(bits)];
+    }
+    bool missed = _mm_movemask_epi8(hit) != 0xFFFF;
+    if (const int rest = width % 8) {
+        std::uint32_t v = 0;
+        for (int k = 0; k < rest; ++k) {
+            const std::uint32_t key = src[8 * whole + k] & 0xFFFFFF;
+            missed |= key != colours[0] && key != colours[1];
+            v |= std::uint32_t(key == colours[1] ? indices[1] & 1 : indices[0] & 1) << (7 - k);
+        }
+        dst[whole] = std::uint8_t(v);
+    }
+    return !missed;
+}
+#endif
+
 } // namespace
 
 class BmpRowEncoder::PaletteMapper {
@@ -246,6 +300,16 @@ public:
                     m_slots[s] = entry(used[s] == noSlot ? 0 : used[s]);
             }
         }
+    }
+
+    // A 1-bit row straight from the pixels where the table has two colours and the row no other.
+    bool mapBits(const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next) {
+#ifdef VALDRINE_TWO_BITS
+        return m_few && mapTwoBits(src, dst, width, next, m_fewColours.data(), m_fewIndices.data());
+#else
+        (void)src, (void)dst, (void)width, (void)next;
+        return false;
+#endif
     }
 
     void map(const std::uint32_t* src, std::uint8_t* ix, int width, const std::uint32_t* next) {
@@ -343,6 +407,8 @@ void BmpRowEncoder::encode(const std::uint32_t* src, std::uint8_t* dst, const st
         m_palette->map(src, dst, width, next);
         return;
     }
+    if (m_bits == 1 && m_palette->mapBits(src, dst, width, next))
+        return;
     std::uint8_t* ix = m_indices.get();
     m_palette->map(src, ix, width, next);
     if (m_bits == 4)

@@ -231,3 +231,60 @@ TEST(BmpWriter, PaletteDepthsMapColoursToTheTable) {
     const Bytes file = write(two, format(1, {0x000000, 0xFFFFFF}));
     EXPECT_EQ(Bytes(file.begin() + 62, file.end()), (Bytes{0x5C, 0x80, 0, 0}));
 }
+
+TEST(BmpWriter, PaletteRowsOfEveryWidthMatchThePerPixelMapping) {
+    // Rows long enough for the vector loops and their remainders, of table colours only and with one
+    // colour outside the table (first, inside, last pixel): every index is the nearest entry's, packed
+    // with the left pixel in the high bits, rows bottom up.
+    struct Case {
+        std::uint16_t bits;
+        std::vector<std::uint32_t> table;
+    };
+    const std::vector<Case> cases{
+        {1, {0x000000, 0xFFFFFF}},
+        {1, {0xFFFFFF, 0x000000}},
+        {1, {0x336699, 0x336699}},
+        {1, {0x102030}},
+        {4, {0x000000, 0xFFFFFF, 0x000000}},
+        {4,
+         {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0, 0x808080, 0xFF0000,
+          0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF}},
+        {8, {0x000000, 0xFFFFFF}},
+        {8,
+         [] {
+             std::vector<std::uint32_t> t(256);
+             for (std::uint32_t i = 0; i < 256; ++i)
+                 t[i] = ((i * 53) & 255) << 16 | ((i * 97 + 40) & 255) << 8 | ((i * 31 + 90) & 255);
+             t[200] = t[7]; // a repeat keeps the lower index
+             return t;
+         }()},
+    };
+    for (const Case& c : cases) {
+        for (int width : {1, 7, 8, 15, 16, 17, 37, 64, 100}) {
+            for (int stray : {-1, 0, width / 2, width - 1}) {
+                const int height = 2;
+                std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+                for (std::size_t i = 0; i < pixels.size(); ++i)
+                    pixels[i] = 0xFF000000u | c.table[(i * 7 + i / 3) % c.table.size()];
+                if (stray >= 0)
+                    pixels[std::size_t(width + stray)] = 0xFF7F7F7Fu; // in the top row, stored second
+                const Bytes file = write(picture(width, height, pixels), format(c.bits, c.table));
+                const std::size_t rowBytes = (std::size_t(width) * c.bits + 31) / 32 * 4;
+                Bytes expected(rowBytes * height, 0);
+                for (int stored = 0; stored < height; ++stored)
+                    for (int x = 0; x < width; ++x) {
+                        const std::uint32_t pixel = pixels[std::size_t((height - 1 - stored) * width + x)];
+                        const auto index = BmpWriter::nearestIndex(c.table, pixel & 0xFFFFFF);
+                        const std::size_t bit = std::size_t(x) * c.bits;
+                        expected[std::size_t(stored) * rowBytes + bit / 8] |=
+                            std::uint8_t(index << (8 - c.bits - bit % 8));
+                    }
+                const std::size_t pixelsAt = 14 + 40 + 4 * c.table.size();
+                ASSERT_EQ(file.size(), pixelsAt + expected.size());
+                EXPECT_EQ(Bytes(file.begin() + std::ptrdiff_t(pixelsAt), file.end()), expected)
+                    << c.bits << " bits, " << c.table.size() << " entries, width " << width << ", stray "
+                    << stray;
+            }
+        }
+    }
+}
