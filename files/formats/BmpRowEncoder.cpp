@@ -9,7 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -140,6 +142,7 @@ VALDRINE_ROW_LOOP void pack1(const std::uint8_t* ix, std::uint8_t* dst, int widt
 // comparison with the colour found there, without a branch; a row with a colour outside the table is
 // mapped again pixel by pixel to the nearest entries.
 constexpr std::uint32_t maxHashBits = 14;
+constexpr std::uint32_t smallHashBits = 6;
 constexpr std::uint32_t noSlot = 0xFFFF;
 
 // Each slot holds colour << 8 | index. The pointers are restrict so that the compiler knows the index
@@ -188,6 +191,45 @@ VALDRINE_ROW_LOOP bool mapTwo(const std::uint32_t* src, std::uint8_t* ix, int wi
                               const std::uint8_t* indices) {
     return mapFew<2>(src, ix, width, next, colours, indices);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(VALDRINE_NO_ROW_CLONES)
+#define VALDRINE_SMALL_HASH 1
+// The same for a table of 64 slots (16 colours or fewer) with AVX-512: the slots sit in four registers
+// and two permutations look sixteen pixels up at once, where a gather or its scalar replacement takes
+// one load per pixel.
+__attribute__((target("avx512f"))) bool mapSmall(const std::uint32_t* __restrict src,
+                                                 std::uint8_t* __restrict ix, int width,
+                                                 const std::uint32_t* next, std::uint32_t multiplier,
+                                                 const std::uint32_t* __restrict slots) {
+    const __m512i mul = _mm512_set1_epi32(int(multiplier));
+    const __m512i colour = _mm512_set1_epi32(0xFFFFFF), upperHalf = _mm512_set1_epi32(32);
+    const __m512i s0 = _mm512_loadu_si512(slots), s1 = _mm512_loadu_si512(slots + 16);
+    const __m512i s2 = _mm512_loadu_si512(slots + 32), s3 = _mm512_loadu_si512(slots + 48);
+    constexpr unsigned shift = 32 - smallHashBits;
+    __mmask16 wrong = 0;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __builtin_prefetch(next + x);
+        const __m512i pixel = _mm512_loadu_si512(src + x);
+        const __m512i slot =
+            _mm512_maskz_srli_epi32(__mmask16(0xFFFF), _mm512_mullo_epi32(pixel, mul), shift);
+        const __m512i entry = _mm512_mask_blend_epi32(_mm512_test_epi32_mask(slot, upperHalf),
+                                                      _mm512_permutex2var_epi32(s0, slot, s1),
+                                                      _mm512_permutex2var_epi32(s2, slot, s3));
+        wrong |= _mm512_cmpneq_epi32_mask(_mm512_maskz_srli_epi32(__mmask16(0xFFFF), entry, 8),
+                                          _mm512_and_si512(pixel, colour));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ix + x),
+                         _mm512_maskz_cvtepi32_epi8(__mmask16(0xFFFF), entry));
+    }
+    std::uint32_t rest = 0;
+    for (; x < width; ++x) {
+        const std::uint32_t entry = slots[(src[x] * multiplier) >> shift];
+        ix[x] = std::uint8_t(entry);
+        rest |= (entry >> 8) ^ (src[x] & 0xFFFFFF);
+    }
+    return wrong == 0 && rest == 0;
+}
+#endif
 
 #if defined(__SSE2__) && !defined(VALDRINE_NO_ROW_CLONES)
 #define VALDRINE_TWO_BITS 1
@@ -264,41 +306,17 @@ public:
         m_few = few <= 2;
         if (m_few)
             return;
-        // The smallest table (down to 16 slots per colour squared, where most multipliers already separate
-        // the colours) keeps the lookups in the nearest cache; a table of 256 colours takes the largest.
-        std::uint32_t bits = 6;
-        while (bits < maxHashBits && (std::size_t(1) << bits) < 16 * entries * entries)
-            ++bits;
-        m_shift = 32 - bits;
-        std::vector<std::uint16_t> used(std::size_t(1) << bits, std::uint16_t(noSlot));
-        std::vector<std::uint32_t> filled; // the slots one attempt took, emptied after a clash
-        filled.reserve(entries);
-        std::uint32_t m = 0x9E3779B1u;
-        for (int attempt = 0; attempt < 64 && !m_perfect; ++attempt, m = m * 0x2C1B3C6Du + 0x68E31DA4u) {
-            const std::uint32_t multiplier = m | 1;
-            for (std::uint32_t s : filled)
-                used[s] = noSlot;
-            filled.clear();
-            bool clash = false;
-            for (std::size_t i = 0; i < entries && !clash; ++i) {
-                const std::uint32_t s = ((0xFF000000u | m_colours[i]) * multiplier) >> m_shift;
-                if (used[s] == noSlot) {
-                    used[s] = std::uint16_t(i);
-                    filled.push_back(s);
-                } else {
-                    clash = m_colours[used[s]] != m_colours[i]; // else a repeat: the lower index stays
-                }
-            }
-            if (!clash) {
-                m_perfect = true;
-                m_multiplier = multiplier;
-                // An empty slot holds the first colour's entry: that colour hashes to its own slot, so no
-                // pixel of it reaches this one, and any pixel that does fails the comparison.
-                const auto entry = [this](std::uint32_t i) { return m_colours[i] << 8 | i; };
-                m_slots.resize(used.size());
-                for (std::size_t s = 0; s < used.size(); ++s)
-                    m_slots[s] = entry(used[s] == noSlot ? 0 : used[s]);
-            }
+        // A table of 16 entries or fewer gets 64 slots, the size the vector lookup below holds in
+        // registers (enough multipliers separate so few colours); a larger one the smallest table
+        // (16 slots per colour squared, where most multipliers separate them) that keeps the lookups in
+        // the nearest cache, the largest for 256 colours.
+        if (entries <= 16)
+            m_perfect = seek(entries, smallHashBits, 256);
+        if (!m_perfect) {
+            std::uint32_t bits = smallHashBits + 1;
+            while (bits < maxHashBits && (std::size_t(1) << bits) < 16 * entries * entries)
+                ++bits;
+            m_perfect = seek(entries, bits, 64);
         }
     }
 
@@ -315,6 +333,11 @@ public:
     void map(const std::uint32_t* src, std::uint8_t* ix, int width, const std::uint32_t* next) {
         if (m_few && mapTwo(src, ix, width, next, m_fewColours.data(), m_fewIndices.data()))
             return;
+#ifdef VALDRINE_SMALL_HASH
+        if (m_perfect && m_shift == 32 - smallHashBits && m_avx512 &&
+            mapSmall(src, ix, width, next, m_multiplier, m_slots.data()))
+            return;
+#endif
         if (m_perfect && mapRow(src, ix, width, next, m_multiplier, m_shift, m_slots.data()))
             return;
         // Colours outside the table: each pixel to its nearest entry, runs of one colour looked up once.
@@ -331,11 +354,51 @@ public:
     }
 
 private:
+    // Seeks a multiplier that puts the table's distinct colours in distinct slots of a table of 2^bits.
+    bool seek(std::size_t entries, std::uint32_t bits, int attempts) {
+        const std::uint32_t shift = 32 - bits;
+        std::vector<std::uint16_t> used(std::size_t(1) << bits, std::uint16_t(noSlot));
+        std::vector<std::uint32_t> filled; // the slots one attempt took, emptied after a clash
+        filled.reserve(entries);
+        std::uint32_t m = 0x9E3779B1u;
+        for (int attempt = 0; attempt < attempts; ++attempt, m = m * 0x2C1B3C6Du + 0x68E31DA4u) {
+            const std::uint32_t multiplier = m | 1;
+            for (std::uint32_t s : filled)
+                used[s] = noSlot;
+            filled.clear();
+            bool clash = false;
+            for (std::size_t i = 0; i < entries && !clash; ++i) {
+                const std::uint32_t s = ((0xFF000000u | m_colours[i]) * multiplier) >> shift;
+                if (used[s] == noSlot) {
+                    used[s] = std::uint16_t(i);
+                    filled.push_back(s);
+                } else {
+                    clash = m_colours[used[s]] != m_colours[i]; // else a repeat: the lower index stays
+                }
+            }
+            if (clash)
+                continue;
+            m_multiplier = multiplier;
+            m_shift = shift;
+            // An empty slot holds the first colour's entry: that colour hashes to its own slot, so no
+            // pixel of it reaches this one, and any pixel that does fails the comparison.
+            const auto entry = [this](std::uint32_t i) { return m_colours[i] << 8 | i; };
+            m_slots.resize(used.size());
+            for (std::size_t s = 0; s < used.size(); ++s)
+                m_slots[s] = entry(used[s] == noSlot ? 0 : used[s]);
+            return true;
+        }
+        return false;
+    }
+
     std::vector<std::uint32_t> m_table;
     std::array<std::uint32_t, 256> m_colours;
     std::vector<std::uint32_t> m_slots;
     std::uint32_t m_multiplier = 0;
     std::uint32_t m_shift = 32;
+#ifdef VALDRINE_SMALL_HASH
+    bool m_avx512 = __builtin_cpu_supports("avx512f");
+#endif
     bool m_perfect = false;
     bool m_few = false;
     std::array<std::uint32_t, 2> m_fewColours;
