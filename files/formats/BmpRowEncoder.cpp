@@ -281,6 +281,31 @@ bool mapTwoBits(const std::uint32_t* src, std::uint8_t* dst, int width, const st
 }
 #endif
 
+#ifdef VALDRINE_SMALL_HASH
+// The same sixteen pixels a step with AVX-512, whose comparisons give the bits as masks.
+__attribute__((target("avx512f"))) bool mapTwoBits512(const std::uint32_t* src, std::uint8_t* dst, int width,
+                                                      const std::uint32_t* next, const std::uint32_t* colours,
+                                                      const std::uint8_t* indices) {
+    const __m512i colour = _mm512_set1_epi32(0xFFFFFF);
+    const __m512i first = _mm512_set1_epi32(int(colours[0])), second = _mm512_set1_epi32(int(colours[1]));
+    const unsigned firstBits = indices[0] & 1 ? 0xFFFF : 0, secondBits = indices[1] & 1 ? 0xFFFF : 0;
+    unsigned hit = 0xFFFF;
+    int j = 0;
+    for (; j + 2 <= width / 8; j += 2) {
+        __builtin_prefetch(next + 8 * j);
+        const __m512i key = _mm512_and_si512(_mm512_loadu_si512(src + 8 * j), colour);
+        const unsigned isFirst = _mm512_cmpeq_epi32_mask(key, first),
+                       isSecond = _mm512_cmpeq_epi32_mask(key, second);
+        hit &= isFirst | isSecond;
+        const unsigned bits = (isFirst & firstBits) | (isSecond & secondBits);
+        dst[j] = reversedBits[bits & 0xFF];
+        dst[j + 1] = reversedBits[bits >> 8];
+    }
+    // The last pixels (fewer than sixteen) as the SSE2 loop does them.
+    return hit == 0xFFFF && mapTwoBits(src + 8 * j, dst + j, width - 8 * j, next + 8 * j, colours, indices);
+}
+#endif
+
 } // namespace
 
 class BmpRowEncoder::PaletteMapper {
@@ -323,6 +348,10 @@ public:
     // A 1-bit row straight from the pixels where the table has two colours and the row no other.
     bool mapBits(const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next) {
 #ifdef VALDRINE_TWO_BITS
+#ifdef VALDRINE_SMALL_HASH
+        if (m_avx512)
+            return m_few && mapTwoBits512(src, dst, width, next, m_fewColours.data(), m_fewIndices.data());
+#endif
         return m_few && mapTwoBits(src, dst, width, next, m_fewColours.data(), m_fewIndices.data());
 #else
         (void)src, (void)dst, (void)width, (void)next;
