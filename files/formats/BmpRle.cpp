@@ -16,16 +16,27 @@ constexpr std::uint32_t white = 0xFFFFFFFFu;
 // length mispredicts its ends about once a run: rows are built in a buffer with slack after them, and runs
 // are written in whole blocks that may overshoot into pixels not decoded yet (or the slack). The first
 // block of a run is written unconditionally.
-constexpr int block = 64;
+constexpr int block = 32;
 constexpr int slack = block;
 
+inline void fill8(std::uint32_t* dst, std::uint32_t value) {
+    for (int k = 0; k < 8; ++k)
+        dst[k] = value;
+}
+
 inline void run(std::uint32_t* dst, int count, std::uint32_t value) {
-    int i = 0;
-    do {
+    // The first 8 pixels as they fall, then whole blocks from the 32-byte boundary after `dst`, so that
+    // no store after the first straddles two cache lines.
+    fill8(dst, value);
+    std::uint32_t* at =
+        reinterpret_cast<std::uint32_t*>((reinterpret_cast<std::uintptr_t>(dst) + 32) & ~std::uintptr_t(31));
+    const std::uint32_t* end = dst + count;
+    fill8(at, value);
+    fill8(at + 8, value);
+    fill8(at + 16, value);
+    for (at += 24; at < end; at += block)
         for (int k = 0; k < block; ++k)
-            dst[i + k] = value;
-        i += block;
-    } while (i < count);
+            at[k] = value;
 }
 
 // Absolute runs the same way in blocks of 8 indices; `src` must hold 8 bytes past the run, which the
