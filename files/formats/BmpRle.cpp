@@ -15,17 +15,29 @@ constexpr std::uint32_t white = 0xFFFFFFFFu;
 // Runs are short and of every length in drawings (a stroke is a pixel or two wide), so a loop of exact
 // length mispredicts its ends about once a run: rows are built in a buffer with slack after them, and runs
 // are written in whole blocks that may overshoot into pixels not decoded yet (or the slack). The first
-// block of a run is written unconditionally.
-constexpr int block = 64;
-constexpr int slack = block;
+// 8 pixels and the `first` after the next 32-byte boundary are written unconditionally (at most 32 from
+// the run's start, even for an empty run at the row's end), then blocks while the run lasts.
+constexpr int first = 24;
+constexpr int block = 16;
+constexpr int slack = first + 8;
+
+inline void fill8(std::uint32_t* dst, std::uint32_t value) {
+    for (int k = 0; k < 8; ++k)
+        dst[k] = value;
+}
 
 inline void run(std::uint32_t* dst, int count, std::uint32_t value) {
-    int i = 0;
-    do {
+    // The first 8 pixels as they fall, then whole blocks from the 32-byte boundary after `dst`, so that
+    // no store after the first straddles two cache lines.
+    fill8(dst, value);
+    std::uint32_t* at =
+        reinterpret_cast<std::uint32_t*>((reinterpret_cast<std::uintptr_t>(dst) + 32) & ~std::uintptr_t(31));
+    const std::uint32_t* end = dst + count;
+    for (int k = 0; k < first; k += 8)
+        fill8(at + k, value);
+    for (at += first; at < end; at += block)
         for (int k = 0; k < block; ++k)
-            dst[i + k] = value;
-        i += block;
-    } while (i < count);
+            at[k] = value;
 }
 
 // Absolute runs the same way in blocks of 8 indices; `src` must hold 8 bytes past the run, which the
@@ -43,6 +55,28 @@ inline void absolute4(const std::uint8_t* src, std::uint32_t* dst, int count, co
             dst[i + k] = palette[b >> 4];
             dst[i + k + 1] = palette[b & 15];
         }
+}
+
+// Encoded runs one after another, the common case, in a loop of their own with its state in registers,
+// into a row of the row buffer (`row`, `width` wide, at `x`). Stops at the first other code (an escape,
+// an RLE4 run of two indices) or where fewer than 2 bytes are left, which the caller then handles.
+template <bool fourBits>
+inline void runs(const std::uint8_t* d, std::size_t& p, std::size_t size, std::uint32_t* row, int& x,
+                 int width, const std::uint32_t* palette) {
+    std::size_t q = p;
+    int at = x;
+    while (size - q >= 2) {
+        const int count = d[q];
+        const int value = d[q + 1];
+        if (count == 0 || (fourBits && (value >> 4) != (value & 15)))
+            break;
+        const int n = std::min(count, width - at);
+        run(row + at, n, palette[fourBits ? value & 15 : value]);
+        at += n;
+        q += 2;
+    }
+    p = q;
+    x = at;
 }
 
 // The decoder's position in stored raster order, and the filling of the pixels it passes over. The
@@ -68,6 +102,8 @@ public:
     bool done() const { return row >= m_out.height; }
     int left() const { return m_out.width - x; }
     std::uint32_t* here() const { return rowBits() + x; }
+    std::uint32_t* rowStart() const { return rowBits(); }
+    int width() const { return m_out.width; }
     // Runs may be filled in whole blocks (see run()) only in the row buffer.
     bool blocks() const { return m_buffer != nullptr; }
 
@@ -118,6 +154,12 @@ VALDRINE_ROW_LOOP void BmpRle::decode(std::span<const std::uint8_t> data, bool f
     const std::uint32_t skipped = palette[0];
 
     while (!at.done()) {
+        if (at.blocks()) {
+            if (fourBits)
+                runs<true>(d, p, size, at.rowStart(), at.x, at.width(), palette);
+            else
+                runs<false>(d, p, size, at.rowStart(), at.x, at.width(), palette);
+        }
         if (size - p < 2)
             return at.fillRest(white);
         const int count = d[p];

@@ -394,6 +394,49 @@ TEST(BmpReader, RunLengthEscapes) {
     }
 }
 
+// Encoded runs of every length from 1 to 80 one after another, so that they start and end at every
+// offset, with the last run of each row cut at its edge, in both row orders and both depths; rows of
+// delta-skipped pixels in between. Each pixel is checked against the plain meaning of the codes.
+TEST(BmpReader, RunLengthRunsOfEveryLength) {
+    const std::uint32_t colours[] = {S, R, G, B};
+    for (const int width : {1, 7, 33, 100, 301}) {
+        for (const std::uint32_t compression : {1u, 2u}) {
+            const int height = 6;
+            Bytes data;
+            std::vector<std::uint32_t> stored(std::size_t(width) * height, S);
+            int length = 1;
+            for (int row = 0; row < height; ++row) {
+                if (row == 2) { // a delta straight down: this row is skipped
+                    data.insert(data.end(), {0x00, 0x02, 0x00, 0x01});
+                    continue;
+                }
+                for (int x = 0; x < width;) {
+                    const int index = (row + x + length) % 4;
+                    const int count = std::min(length, 255);
+                    data.push_back(std::uint8_t(count));
+                    data.push_back(std::uint8_t(compression == 2 ? index << 4 | index : index));
+                    for (int i = x; i < std::min(x + count, width); ++i)
+                        stored[std::size_t(row) * std::size_t(width) + std::size_t(i)] = colours[index];
+                    x += count;
+                    length = length % 80 + 1;
+                }
+                data.insert(data.end(), {0x00, 0x00});
+            }
+            data.insert(data.end(), {0x00, 0x01});
+            for (const bool topDown : {false, true}) {
+                const Picture p = decode(rleFile(width, topDown ? -height : height, compression, data));
+                int wrong = 0;
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        wrong += p.at(x, y) !=
+                                 stored[std::size_t(topDown ? y : height - 1 - y) * std::size_t(width) +
+                                        std::size_t(x)];
+                EXPECT_EQ(wrong, 0) << width << " " << compression << " " << topDown;
+            }
+        }
+    }
+}
+
 TEST(BmpReader, UncompressedFilesKeepNoOriginal) {
     EXPECT_TRUE(decode(small8()).format.original.empty());
 }
