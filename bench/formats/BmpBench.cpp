@@ -239,7 +239,11 @@ int main(int argc, char** argv) {
     static const auto variants = bmpbench::variants();
     const std::pair<int, int> sizes[] = {{4000, 3000}, {481, 505}};
     for (const auto& [w, h] : sizes) {
-        const std::string size = "/" + std::to_string(w) + "x" + std::to_string(h);
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "/" + std::to_string(...).
+        std::string size = "/";
+        size += std::to_string(w);
+        size += 'x';
+        size += std::to_string(h);
         const auto unit = w > 1000 ? benchmark::kMillisecond : benchmark::kMicrosecond;
         for (const auto& v : variants) {
             benchmark::RegisterBenchmark(("bound/" + v.name + size).c_str(), bound, v, w, h)
