@@ -35,6 +35,8 @@ public:
 
 private:
     class PaletteMapper;
+    // The direct-colour depths with AVX-512 (BmpPack512), where the processor has it.
+    void encode512(const std::uint32_t* src, std::uint8_t* dst, const std::uint32_t* next);
 
     std::uint16_t m_bits;
     int m_width;
