@@ -93,22 +93,23 @@ struct Opaque {
     VALDRINE_AVX512 __m512i operator()(__m512i v) const { return _mm512_or_si512(v, alpha); }
 };
 
-// A | (B & C) for _mm512_ternarylogic_epi32.
-constexpr int orAnd = 0xF8;
-
-template <int R, int G, int B> struct Fixed16 {
-    // Each channel's top bits: (v >> R) & red | (v >> G) & green | (v >> B) & 0x1F.
-    __m512i red, green, blue;
-    VALDRINE_AVX512 Fixed16(int redMask, int greenMask)
-        : red(_mm512_set1_epi32(redMask))
-        , green(_mm512_set1_epi32(greenMask))
-        , blue(_mm512_set1_epi32(0x1F)) {}
+// The usual 16-bit layouts: each channel's top bits kept by a mask, then the stored word shifted left by 3
+// put together by two multiply-adds (byte pairs into 16 bits, then word pairs into 32), exactly since the
+// fields do not overlap and each channel's dropped bits are zero.
+struct Fixed16 {
+    __m512i keep, bytes, words;
+    VALDRINE_AVX512 Fixed16(std::uint32_t kept, std::uint32_t greenUp, std::uint32_t redUp)
+        : keep(_mm512_set1_epi32(int(kept)))
+        , bytes(_mm512_set1_epi32(int(redUp << 16 | greenUp << 8 | 1)))
+        , words(_mm512_set1_epi32(256 << 16 | 1)) {}
     VALDRINE_AVX512 __m512i operator()(__m512i v) const {
-        const __m512i w = _mm512_and_si512(_mm512_srli_epi32(v, R), red);
-        return _mm512_ternarylogic_epi32(_mm512_ternarylogic_epi32(w, _mm512_srli_epi32(v, G), green, orAnd),
-                                         _mm512_srli_epi32(v, B), blue, orAnd);
+        const __m512i pairs = _mm512_maddubs_epi16(_mm512_and_si512(v, keep), bytes);
+        return _mm512_srli_epi32(_mm512_madd_epi16(pairs, words), 3);
     }
 };
+
+// A | (B & C) for _mm512_ternarylogic_epi32.
+constexpr int orAnd = 0xF8;
 
 // (c * mul) >> down << shift, masked, for the channel's byte c: c * mul is c in the word's low `copies`
 // bytes (one byte shuffle), and the two shifts one rotation by shift - down, whose bits turned past either
@@ -186,12 +187,12 @@ VALDRINE_AVX512 void BmpPack512::bgrx32(const std::uint32_t* src, std::uint8_t* 
 
 VALDRINE_AVX512 void BmpPack512::rgb555(const std::uint32_t* src, std::uint8_t* dst, int width,
                                         const std::uint32_t* next) {
-    store16(src, dst, width, next, Fixed16<9, 6, 3>(0x7C00, 0x03E0));
+    store16(src, dst, width, next, Fixed16(0xF8F8F8, 32, 4));
 }
 
 VALDRINE_AVX512 void BmpPack512::rgb565(const std::uint32_t* src, std::uint8_t* dst, int width,
                                         const std::uint32_t* next) {
-    store16(src, dst, width, next, Fixed16<8, 5, 3>(0xF800, 0x07E0));
+    store16(src, dst, width, next, Fixed16(0xF8FCF8, 64, 8));
 }
 
 VALDRINE_AVX512 void BmpPack512::fields16(const std::uint32_t* src, std::uint8_t* dst, int width,
