@@ -28,13 +28,6 @@ inline __mmask64 firstBytes(int n) {
     return n >= 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1;
 }
 
-// Rows are encoded bottom up, against the order the hardware prefetcher follows: the next row's pixels are
-// fetched while this one is encoded, a line per 16 pixels (x + 16 * lines <= width).
-inline void fetch(const std::uint32_t* next, int x, int lines) {
-    for (int k = 0; k < lines; ++k)
-        __builtin_prefetch(next + x + 16 * k);
-}
-
 // The three 48-byte outputs of 64 pixels, byte o of output j being byte o % 3 of pixel (64 j + o) / 3, as
 // indices into two registers of 16 pixels each: pixels 16 j to 16 j + 31.
 constexpr std::array<std::array<std::uint8_t, 64>, 3> bgrIndices = [] {
@@ -50,10 +43,9 @@ constexpr std::array<std::array<std::uint8_t, 64>, 3> bgrIndices = [] {
 // Page words to 32-bit stored words, or to 16-bit ones (the low half of each word), through `words`.
 template <typename Words>
 VALDRINE_AVX512 inline void store32(const std::uint32_t* src, std::uint8_t* dst, int width,
-                                    const std::uint32_t* next, const Words& words) {
+                                    const Words& words) {
     int x = 0;
     for (; x + 64 <= width; x += 64) {
-        fetch(next, x, 4);
         for (int k = 0; k < 64; k += 16)
             _mm512_storeu_si512(dst + 4 * (x + k), words(_mm512_loadu_si512(src + x + k)));
     }
@@ -67,13 +59,12 @@ VALDRINE_AVX512 inline void store32(const std::uint32_t* src, std::uint8_t* dst,
 
 template <typename Words>
 VALDRINE_AVX512 inline void store16(const std::uint32_t* src, std::uint8_t* dst, int width,
-                                    const std::uint32_t* next, const Words& words) {
+                                    const Words& words) {
     // The low halves of two registers' words, in order.
     const __m512i low = _mm512_set_epi16(62, 60, 58, 56, 54, 52, 50, 48, 46, 44, 42, 40, 38, 36, 34, 32, 30,
                                          28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
-        fetch(next, x, 2);
         const __m512i a = words(_mm512_loadu_si512(src + x)), b = words(_mm512_loadu_si512(src + x + 16));
         _mm512_storeu_si512(dst + 2 * x, _mm512_permutex2var_epi16(a, low, b));
     }
@@ -155,14 +146,12 @@ bool BmpPack512::supported() {
 
 // 64 pixels into three full registers of bytes, each permuted from two registers of pixels; the last pixels
 // sixteen (48 bytes) at a time, then under masks.
-VALDRINE_AVX512 void BmpPack512::bgr24(const std::uint32_t* src, std::uint8_t* dst, int width,
-                                       const std::uint32_t* next) {
+VALDRINE_AVX512 void BmpPack512::bgr24(const std::uint32_t* src, std::uint8_t* dst, int width) {
     const __m512i i0 = _mm512_loadu_si512(bgrIndices[0].data()),
                   i1 = _mm512_loadu_si512(bgrIndices[1].data()),
                   i2 = _mm512_loadu_si512(bgrIndices[2].data());
     int x = 0;
     for (; x + 64 <= width; x += 64) {
-        fetch(next, x, 4);
         const __m512i a = _mm512_loadu_si512(src + x), b = _mm512_loadu_si512(src + x + 16),
                       c = _mm512_loadu_si512(src + x + 32), d = _mm512_loadu_si512(src + x + 48);
         std::uint8_t* out = dst + 3 * x;
@@ -180,31 +169,28 @@ VALDRINE_AVX512 void BmpPack512::bgr24(const std::uint32_t* src, std::uint8_t* d
     }
 }
 
-VALDRINE_AVX512 void BmpPack512::bgrx32(const std::uint32_t* src, std::uint8_t* dst, int width,
-                                        const std::uint32_t* next) {
-    store32(src, dst, width, next, Opaque());
+VALDRINE_AVX512 void BmpPack512::bgrx32(const std::uint32_t* src, std::uint8_t* dst, int width) {
+    store32(src, dst, width, Opaque());
 }
 
-VALDRINE_AVX512 void BmpPack512::rgb555(const std::uint32_t* src, std::uint8_t* dst, int width,
-                                        const std::uint32_t* next) {
-    store16(src, dst, width, next, Fixed16(0xF8F8F8, 32, 4));
+VALDRINE_AVX512 void BmpPack512::rgb555(const std::uint32_t* src, std::uint8_t* dst, int width) {
+    store16(src, dst, width, Fixed16(0xF8F8F8, 32, 4));
 }
 
-VALDRINE_AVX512 void BmpPack512::rgb565(const std::uint32_t* src, std::uint8_t* dst, int width,
-                                        const std::uint32_t* next) {
-    store16(src, dst, width, next, Fixed16(0xF8FCF8, 64, 8));
+VALDRINE_AVX512 void BmpPack512::rgb565(const std::uint32_t* src, std::uint8_t* dst, int width) {
+    store16(src, dst, width, Fixed16(0xF8FCF8, 64, 8));
 }
 
 VALDRINE_AVX512 void BmpPack512::fields16(const std::uint32_t* src, std::uint8_t* dst, int width,
-                                          const std::uint32_t* next, const Channel& r, const Channel& g,
-                                          const Channel& b, std::uint32_t alpha) {
-    store16(src, dst, width, next, Fields(r, g, b, alpha));
+                                          const Channel& r, const Channel& g, const Channel& b,
+                                          std::uint32_t alpha) {
+    store16(src, dst, width, Fields(r, g, b, alpha));
 }
 
 VALDRINE_AVX512 void BmpPack512::fields32(const std::uint32_t* src, std::uint8_t* dst, int width,
-                                          const std::uint32_t* next, const Channel& r, const Channel& g,
-                                          const Channel& b, std::uint32_t alpha) {
-    store32(src, dst, width, next, Fields(r, g, b, alpha));
+                                          const Channel& r, const Channel& g, const Channel& b,
+                                          std::uint32_t alpha) {
+    store32(src, dst, width, Fields(r, g, b, alpha));
 }
 
 } // namespace formats

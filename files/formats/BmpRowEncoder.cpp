@@ -477,19 +477,19 @@ BmpRowEncoder::BmpRowEncoder(const BmpFormat& format, std::uint16_t bits, std::s
 BmpRowEncoder::~BmpRowEncoder() = default;
 
 #ifdef VALDRINE_PACK512
-void BmpRowEncoder::encode512(const std::uint32_t* src, std::uint8_t* dst, const std::uint32_t* next) {
+void BmpRowEncoder::encode512(const std::uint32_t* src, std::uint8_t* dst) {
     const int width = m_width;
     if (m_bits == 24)
-        return BmpPack512::bgr24(src, dst, width, next);
+        return BmpPack512::bgr24(src, dst, width);
     if (m_bits == 32 && m_standard32)
-        return BmpPack512::bgrx32(src, dst, width, next);
+        return BmpPack512::bgrx32(src, dst, width);
     if (m_bits == 32)
-        return BmpPack512::fields32(src, dst, width, next, m_red, m_green, m_blue, m_alphaBits);
+        return BmpPack512::fields32(src, dst, width, m_red, m_green, m_blue, m_alphaBits);
     if (m_layout16 == 555)
-        return BmpPack512::rgb555(src, dst, width, next);
+        return BmpPack512::rgb555(src, dst, width);
     if (m_layout16 == 565)
-        return BmpPack512::rgb565(src, dst, width, next);
-    BmpPack512::fields16(src, dst, width, next, m_red, m_green, m_blue, m_alphaBits);
+        return BmpPack512::rgb565(src, dst, width);
+    BmpPack512::fields16(src, dst, width, m_red, m_green, m_blue, m_alphaBits);
 }
 #endif
 
@@ -498,7 +498,7 @@ void BmpRowEncoder::encode(const std::uint32_t* src, std::uint8_t* dst, const st
     std::memset(dst + m_rowBytes - 4, 0, 4); // the padding lies within the last word
 #ifdef VALDRINE_PACK512
     if (m_bits >= 16 && BmpPack512::supported())
-        return encode512(src, dst, next);
+        return encode512(src, dst);
 #endif
     switch (m_bits) {
     case 24:

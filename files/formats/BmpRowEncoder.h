@@ -36,7 +36,7 @@ public:
 private:
     class PaletteMapper;
     // The direct-colour depths with AVX-512 (BmpPack512), where the processor has it.
-    void encode512(const std::uint32_t* src, std::uint8_t* dst, const std::uint32_t* next);
+    void encode512(const std::uint32_t* src, std::uint8_t* dst);
 
     std::uint16_t m_bits;
     int m_width;

@@ -1,7 +1,6 @@
 #include "files/formats/BmpWriter.h"
 
 #include "files/formats/BmpRowEncoder.h"
-#include "files/formats/BmpRows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -159,22 +158,16 @@ void BmpWriter::writeTo(ConstPixelBuffer pixels, const BmpFormat& format, std::s
     writeHeaders(out.data(), p, format, width, height);
 
     BmpRowEncoder encoder(format, p.bits, p.maskCount, p.tableEntries, width);
-    // A large file's rows are made in a buffer that stays in the cache and streamed out from it.
-    const bool streaming = p.total >= BmpRows::streamFrom;
-    const auto buffer = streaming ? std::make_unique<std::uint8_t[]>(p.rowBytes) : nullptr;
-    for (int i = 0; i < height; ++i) {
-        const std::uint32_t* src = pixels.row(height - 1 - i); // bottom row first
-        const std::uint32_t* next = pixels.row(std::max(height - 2 - i, 0));
-        std::uint8_t* dst = out.data() + p.offBits + std::size_t(i) * p.rowBytes;
-        if (!streaming) {
-            encoder.encode(src, dst, next);
-            continue;
-        }
-        encoder.encode(src, buffer.get(), next);
-        BmpRows::streamBytes(dst, buffer.get(), p.rowBytes);
+    // The page's rows top down, at rising addresses as the hardware prefetcher follows them, into the file's
+    // rows from the last one (the file stores the bottom row first); straight into the output, large files
+    // too, since streaming stores from a row buffer in the cache measured slower (about a tenth at
+    // 4000 x 3000) than plain ones.
+    std::uint8_t* rows = out.data() + p.offBits;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* src = pixels.row(y);
+        const std::uint32_t* next = pixels.row(std::min(y + 1, height - 1));
+        encoder.encode(src, rows + std::size_t(height - 1 - y) * p.rowBytes, next);
     }
-    if (streaming)
-        BmpRows::streamDone();
 }
 
 std::vector<std::uint8_t> BmpWriter::write(ConstPixelBuffer pixels, const BmpFormat& format) {
