@@ -13,7 +13,8 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
-#define VALDRINE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#define VALDRINE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+#define VALDRINE_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 
 namespace formats {
 
@@ -138,15 +139,16 @@ struct Fields {
 
 } // namespace
 
-bool BmpPack512::supported() {
-    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
-    return yes;
+bool BmpPack512::supported(int bits) {
+    static const bool words = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                              __builtin_cpu_supports("avx512vl");
+    static const bool bytes = words && __builtin_cpu_supports("avx512vbmi");
+    return bits == 24 ? bytes : words;
 }
 
 // 64 pixels into three full registers of bytes, each permuted from two registers of pixels; the last pixels
 // sixteen (48 bytes) at a time, then under masks.
-VALDRINE_AVX512 void BmpPack512::bgr24(const std::uint32_t* src, std::uint8_t* dst, int width) {
+VALDRINE_AVX512_VBMI void BmpPack512::bgr24(const std::uint32_t* src, std::uint8_t* dst, int width) {
     const __m512i i0 = _mm512_loadu_si512(bgrIndices[0].data()),
                   i1 = _mm512_loadu_si512(bgrIndices[1].data()),
                   i2 = _mm512_loadu_si512(bgrIndices[2].data());

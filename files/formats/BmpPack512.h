@@ -11,14 +11,14 @@
 
 namespace formats {
 
-// The BMP writer's direct-colour rows (page words 0xFFRRGGBB to stored pixels) with AVX-512 (F, BW, VBMI),
-// for the processors that have it: each gives the plain loop's bytes, reads only the row's `width` pixels and
-// writes only its width * bytes-per-pixel bytes (the padding is the caller's).
+// The BMP writer's direct-colour rows (page words 0xFFRRGGBB to stored pixels) with AVX-512 (F, BW, VL; 24
+// bits also VBMI), for the processors that have it: each gives the plain loop's bytes, reads only the row's
+// `width` pixels and writes only its width * bytes-per-pixel bytes (the padding is the caller's).
 struct BmpPack512 {
     using Channel = BmpRowEncoder::Channel;
 
-    // Whether this processor runs the functions below (checked once).
-    static bool supported();
+    // Whether this processor runs the functions below for `bits` per pixel (checked once).
+    static bool supported(int bits);
 
     static void bgr24(const std::uint32_t* src, std::uint8_t* dst, int width);
     static void bgrx32(const std::uint32_t* src, std::uint8_t* dst, int width);

@@ -497,7 +497,7 @@ void BmpRowEncoder::encode(const std::uint32_t* src, std::uint8_t* dst, const st
     const int width = m_width;
     std::memset(dst + m_rowBytes - 4, 0, 4); // the padding lies within the last word
 #ifdef VALDRINE_PACK512
-    if (m_bits >= 16 && BmpPack512::supported())
+    if (m_bits >= 16 && BmpPack512::supported(m_bits))
         return encode512(src, dst);
 #endif
     switch (m_bits) {
