@@ -50,8 +50,8 @@ VALDRINE_ROW_LOOP void rowBgrx32(const std::uint32_t* src, std::uint8_t* dst, in
 
 using Channel = BmpRowEncoder::Channel;
 
-// Rows are encoded bottom up, against the order the hardware prefetcher follows, so the next row's pixels
-// are fetched while this one is encoded: a few cache lines ahead of each block of pixels.
+// The next row's pixels are fetched while this one is encoded, a few cache lines ahead of each block of
+// pixels (the writer goes top down, which the hardware prefetcher follows too, so this matters less).
 template <typename Body>
 [[gnu::always_inline]] inline void inBlocks(const std::uint32_t* next, int width, Body body) {
     constexpr int block = 64;
