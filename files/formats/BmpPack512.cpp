@@ -137,6 +137,39 @@ struct Fields {
     }
 };
 
+// Masks of whole bytes, each channel's in its own byte (the usual 32-bit layouts in any order): the words
+// are the pixels' bytes moved, one byte shuffle and the alpha bits.
+struct Moved {
+    __m512i pick, alpha;
+    VALDRINE_AVX512 Moved(const std::array<int, 4>& from, std::uint32_t a) {
+        alignas(16) std::array<std::uint8_t, 16> p{};
+        for (int i = 0; i < 16; ++i)
+            p[std::size_t(i)] =
+                from[std::size_t(i % 4)] < 0 ? 0x80 : std::uint8_t(i / 4 * 4 + from[std::size_t(i % 4)]);
+        pick = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(p.data())));
+        alpha = _mm512_set1_epi32(int(a));
+    }
+    VALDRINE_AVX512 __m512i operator()(__m512i v) const {
+        return _mm512_or_si512(_mm512_shuffle_epi8(v, pick), alpha);
+    }
+
+    // For each byte of the stored word, the pixel's byte that fills it (-1: none), when the masks are such.
+    static bool wholeBytes(const BmpPack512::Channel& r, const BmpPack512::Channel& g,
+                           const BmpPack512::Channel& b, std::array<int, 4>& from) {
+        from.fill(-1);
+        const BmpPack512::Channel* channels[3] = {&b, &g, &r}; // the pixel's bytes 0, 1, 2
+        for (int k = 0; k < 3; ++k) {
+            const BmpPack512::Channel& c = *channels[k];
+            if (c.mask == 0)
+                continue;
+            if (c.mask != 0xFFu << c.shift || c.shift % 8 != 0 || from[c.shift / 8] >= 0)
+                return false;
+            from[c.shift / 8] = k;
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 bool BmpPack512::supported(int bits) {
@@ -192,6 +225,9 @@ VALDRINE_AVX512 void BmpPack512::fields16(const std::uint32_t* src, std::uint8_t
 VALDRINE_AVX512 void BmpPack512::fields32(const std::uint32_t* src, std::uint8_t* dst, int width,
                                           const Channel& r, const Channel& g, const Channel& b,
                                           std::uint32_t alpha) {
+    std::array<int, 4> from;
+    if (Moved::wholeBytes(r, g, b, from))
+        return store32(src, dst, width, Moved(from, alpha));
     store32(src, dst, width, Fields(r, g, b, alpha));
 }
 
