@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "files/formats/BmpReader.h"
 #include "files/formats/BmpWriter.h"
+#include "page/PageImage.h"
 
 #include <QFile>
 
@@ -12,7 +13,7 @@ Bitmap readBitmap(std::span<const std::uint8_t> file) {
     if (header.width() == 0 || header.height() == 0)
         return Bitmap{QImage(0, 0, QImage::Format_RGB32), header.dib.format};
     // The pixels are decoded once, straight into the page's own image.
-    QImage image(header.width(), header.height(), QImage::Format_RGB32);
+    QImage image = newPageImage({header.width(), header.height()});
     if (image.isNull())
         throw Failure(std::string(Messages::invalidBitmap));
     formats::BmpReader::decode(header, file,
