@@ -3,9 +3,8 @@
 #include <QImage>
 #include <QSize>
 
-// Page-sized images (RGB32). Their pixels are left uninitialised for the caller to fill; on Linux a large one
-// asks for transparent huge pages before its first touch, since faulting in fresh memory 4 KiB at a time
-// costs more than decoding a large picture into it.
+// Page-sized images (RGB32), their pixels left uninitialised for the caller to fill and large ones backed by
+// huge pages where the system has them (see adviseHugePages).
 QImage newPageImage(QSize size);
 
 // A copy of the RGB32 `page` in a new page image.

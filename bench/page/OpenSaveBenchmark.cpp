@@ -1,11 +1,13 @@
-// Opening a large bitmap into a page, from fresh memory as a first open does (glibc gives blocks this
-// large back to the system when they are freed), and what the page image's huge-page advice saves on the
-// first touch of a page of that size.
+// Opening a large bitmap into a page and saving it, from fresh memory as a first open does (glibc gives
+// blocks this large back to the system when they are freed), and what the page image's huge-page advice saves
+// on the first touch of a page of that size.
 #include "bench/page/RatioReporter.h"
 #include "files/BitmapFile.h"
+#include "files/PictureFile.h"
 #include "files/formats/BmpWriter.h"
 #include "page/PageImage.h"
 
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -30,6 +32,16 @@ void OpenBmp(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * qsizetype(file.size()));
 }
 
+// "Sauver" of the opened page to a file of the system's temporary folder (in its page cache).
+void SaveBmp(benchmark::State& state) {
+    const Bitmap page = readBitmap(bigBmp());
+    QTemporaryDir folder;
+    const QString path = folder.filePath("page.bmp");
+    for (auto _ : state)
+        PictureFile::write(page, path);
+    state.SetBytesProcessed(state.iterations() * page.image.width() * page.image.height() * 3);
+}
+
 // The first touch of a fresh page-sized image, as a decoder's writes make it.
 template <QImage (*make)(QSize)> void FirstTouch(benchmark::State& state) {
     for (auto _ : state) {
@@ -45,6 +57,7 @@ QImage plainImage(QSize size) {
 
 const bool registered = [] {
     RatioReporter::registerBenchmark("OpenBmp24/4000x3000", OpenBmp)->Unit(benchmark::kMillisecond);
+    RatioReporter::registerBenchmark("SaveBmp24/4000x3000", SaveBmp)->Unit(benchmark::kMillisecond);
     RatioReporter::registerBenchmark("FirstTouchPlainImage/4000x3000", FirstTouch<plainImage>)
         ->Unit(benchmark::kMillisecond);
     RatioReporter::registerBenchmark("FirstTouchPageImage/4000x3000", FirstTouch<newPageImage>)
