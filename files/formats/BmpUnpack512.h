@@ -1,0 +1,35 @@
+#pragma once
+
+#include "files/formats/BmpRows.h"
+
+#include <cstdint>
+
+namespace formats {
+
+// AVX-512 versions of the BMP reader's row loops (BmpRows), for processors with AVX-512 F/BW/VL/VBMI and
+// GFNI: lookups as byte and word permutations inside registers instead of one load per pixel, bit fields
+// in whole registers. Each gives exactly the words of its BmpRows loop, and reads and writes nothing past
+// the pixels it is given (the row's last part through masked loads and stores).
+struct BmpUnpack512 {
+    // Whether the kernels can run: built in (not with VALDRINE_NO_ROW_CLONES) and the processor has the
+    // instructions. Checked once.
+    static bool available();
+
+    // A palette of 256 opaque words as three byte tables, for expand8.
+    struct Planes {
+        alignas(64) std::uint8_t blue[256];
+        std::uint8_t green[256];
+        std::uint8_t red[256];
+    };
+    static void planes(const std::uint32_t* palette, Planes& out);
+
+    // `palette` as for BmpRows: opaque words (the first 2 or 16 are used). Rows start on a byte.
+    static void expand1(const std::uint8_t* src, std::uint32_t* dst, int width, const std::uint32_t* palette);
+    static void expand4(const std::uint8_t* src, std::uint32_t* dst, int width, const std::uint32_t* palette);
+    static void expand8(const std::uint8_t* src, std::uint32_t* dst, int width, const Planes& planes);
+    static void bgr24(const std::uint8_t* src, std::uint32_t* dst, int width);
+    static void fields16(const std::uint8_t* src, std::uint32_t* dst, int width, const BmpRows::Fields& f);
+    static void fields32(const std::uint8_t* src, std::uint32_t* dst, int width, const BmpRows::Fields& f);
+};
+
+} // namespace formats
