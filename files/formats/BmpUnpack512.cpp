@@ -5,6 +5,7 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -130,35 +131,48 @@ VALDRINE_TARGET512 void BmpUnpack512::expand1(const std::uint8_t* src, std::uint
         block(dst + x, _mm_maskz_loadu_epi8(__mmask16(low64((rest + 7) / 8)), src + x / 8), rest);
 }
 
-VALDRINE_TARGET512 void BmpUnpack512::expand4(const std::uint8_t* src, std::uint32_t* dst, int width,
-                                              const std::uint32_t* palette) {
-    const __m512i table = _mm512_loadu_si512(palette);
-    // Word k of the j-th 16 takes byte 8j + k / 2 and keeps its high nibble when k is even.
-    const __m512i pick = _mm512_set_epi32(7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0);
-    const __m512i eight = _mm512_set1_epi32(8);
-    const __m512i high = _mm512_set_epi32(0, 4, 0, 4, 0, 4, 0, 4, 0, 4, 0, 4, 0, 4, 0, 4);
-    const auto block = [&](std::uint32_t* d, __m512i bytes, int rest) VALDRINE_TARGET512 {
+namespace {
+
+// 4-bit indices through a 16-word table in one register, 64 pixels a block.
+struct Expand4 {
+    __m512i table, pick, eight, high;
+    VALDRINE_TARGET512 explicit Expand4(const std::uint32_t* palette)
+        : table(_mm512_loadu_si512(palette))
+        // Word k of the j-th 16 takes byte 8j + k / 2 and keeps its high nibble when k is even.
+        , pick(_mm512_set_epi32(7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0))
+        , eight(_mm512_set1_epi32(8))
+        , high(_mm512_set_epi32(0, 4, 0, 4, 0, 4, 0, 4, 0, 4, 0, 4, 0, 4, 0, 4)) {}
+    // `rest` pixels (up to 64) of the 32 bytes in `bytes`.
+    VALDRINE_TARGET512 void block(std::uint32_t* d, __m512i bytes, int rest) const {
         __m512i index = pick;
         for (int j = 0; j < 4; ++j) {
             const __m512i nibble = _mm512_srlv_epi32(_mm512_permutexvar_epi8(index, bytes), high);
             _mm512_mask_storeu_epi32(d + 16 * j, part16(rest, j), _mm512_permutexvar_epi32(nibble, table));
             index = _mm512_add_epi32(index, eight);
         }
-    };
-    int x = 0;
-    for (; x + 64 <= width; x += 64)
-        block(dst + x,
-              _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x / 2))), 64);
-    if (const int rest = width - x)
-        block(dst + x, _mm512_maskz_loadu_epi8(low64((rest + 1) / 2), src + x / 2), rest);
-}
+    }
+    VALDRINE_TARGET512 void row(const std::uint8_t* src, std::uint32_t* dst, int width) const {
+        int x = 0;
+        for (; x + 64 <= width; x += 64)
+            block(dst + x,
+                  _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x / 2))),
+                  64);
+        if (const int rest = width - x)
+            block(dst + x, _mm512_maskz_loadu_epi8(low64((rest + 1) / 2), src + x / 2), rest);
+    }
+};
 
-VALDRINE_TARGET512 void BmpUnpack512::expand8(const std::uint8_t* src, std::uint32_t* dst, int width,
-                                              const Planes& planes) {
-    const Table256 blue(planes.blue), green(planes.green), red(planes.red);
-    const __m512i order = _mm512_loadu_si512(expandOrder.data());
-    const __m512i opaque = _mm512_set1_epi8(-1);
-    const auto block = [&](std::uint32_t* d, __m512i index, int rest) VALDRINE_TARGET512 {
+// 8-bit indices through the palette's byte planes, 64 pixels a block.
+struct Expand8 {
+    Table256 blue, green, red;
+    __m512i order, opaque;
+    VALDRINE_TARGET512 explicit Expand8(const BmpUnpack512::Planes& planes)
+        : blue(planes.blue)
+        , green(planes.green)
+        , red(planes.red)
+        , order(_mm512_loadu_si512(expandOrder.data()))
+        , opaque(_mm512_set1_epi8(-1)) {}
+    VALDRINE_TARGET512 void block(std::uint32_t* d, __m512i index, int rest) const {
         index = _mm512_permutexvar_epi8(order, index);
         const __mmask64 top = _mm512_movepi8_mask(index);
         const __m512i b = blue(index, top), g = green(index, top), r = red(index, top);
@@ -168,12 +182,110 @@ VALDRINE_TARGET512 void BmpUnpack512::expand8(const std::uint8_t* src, std::uint
         _mm512_mask_storeu_epi32(d + 16, part16(rest, 1), _mm512_unpackhi_epi16(bg0, ra0));
         _mm512_mask_storeu_epi32(d + 32, part16(rest, 2), _mm512_unpacklo_epi16(bg1, ra1));
         _mm512_mask_storeu_epi32(d + 48, part16(rest, 3), _mm512_unpackhi_epi16(bg1, ra1));
-    };
-    int x = 0;
-    for (; x + 64 <= width; x += 64)
-        block(dst + x, _mm512_loadu_si512(src + x), 64);
-    if (const int rest = width - x)
-        block(dst + x, _mm512_maskz_loadu_epi8(low64(rest), src + x), rest);
+    }
+    VALDRINE_TARGET512 void row(const std::uint8_t* src, std::uint32_t* dst, int width) const {
+        int x = 0;
+        for (; x + 64 <= width; x += 64)
+            block(dst + x, _mm512_loadu_si512(src + x), 64);
+        if (const int rest = width - x)
+            block(dst + x, _mm512_maskz_loadu_epi8(low64(rest), src + x), rest);
+    }
+};
+
+// `count` copies of a pattern of one or two words at pixel `at` of a row `width` wide. Whole stores of 16
+// may run past the run up to the row's end: the decoder writes those pixels later (a run-length row is
+// written from left to right to its end), and a branch on each run's exact length would mispredict.
+VALDRINE_TARGET512 inline void fillRun(std::uint32_t* row, int at, int count, int width, __m512i pattern) {
+    std::uint32_t* d = row + at;
+    const int room = width - at;
+    if (room < 32) {
+        const std::uint64_t bits = low64(count);
+        _mm512_mask_storeu_epi32(d, __mmask16(bits), pattern);
+        if (count > 16)
+            _mm512_mask_storeu_epi32(d + 16, __mmask16(bits >> 16), pattern);
+        return;
+    }
+    _mm512_storeu_si512(d, pattern);
+    _mm512_storeu_si512(d + 16, pattern);
+    for (int k = 32; k < count; k += 16) {
+        if (room - k >= 16)
+            _mm512_storeu_si512(d + k, pattern);
+        else
+            _mm512_mask_storeu_epi32(d + k, part16(room - k, 0), pattern);
+    }
+}
+
+// The common codes of run-length data, encoded runs and absolute runs, into one row; see
+// BmpUnpack512::runLength.
+template <bool fourBits, typename Expand>
+VALDRINE_TARGET512 inline void runLengthRow(const std::uint8_t* d, std::size_t& p, std::size_t size,
+                                            std::uint32_t* row, int& x, int width,
+                                            const std::uint32_t* palette, const Expand& expand) {
+    std::size_t q = p;
+    int at = x;
+    while (size - q >= 2) {
+        const int count = d[q];
+        const int value = d[q + 1];
+        if (count > 0) {
+            const int n = std::min(count, width - at);
+            // RLE4 alternates the two indices, the high nibble first.
+            const __m512i pattern =
+                fourBits ? _mm512_set1_epi64(std::int64_t(palette[value >> 4]) |
+                                             std::int64_t(std::uint64_t(palette[value & 15]) << 32))
+                         : _mm512_set1_epi32(int(palette[value]));
+            fillRun(row, at, n, width, pattern);
+            at += n;
+            q += 2;
+            continue;
+        }
+        if (value < 3)
+            break;
+        // An absolute run, padded to 16 bits; left to the caller when the data does not hold it all.
+        const std::size_t bytes = fourBits ? (std::size_t(value) + 1) / 2 : std::size_t(value);
+        const std::size_t padded = (bytes + 1) & ~std::size_t(1);
+        if (size - q - 2 < padded)
+            break;
+        const int n = std::min(value, width - at);
+        const std::uint8_t* src = d + q + 2;
+        if (n <= 64) {
+            // As for encoded runs, a whole block where the row has room for it.
+            const __m512i indices = _mm512_maskz_loadu_epi8(low64(fourBits ? (n + 1) / 2 : n), src);
+            if (width - at >= 64)
+                expand.block(row + at, indices, 64);
+            else
+                expand.block(row + at, indices, n);
+        } else {
+            expand.row(src, row + at, n);
+        }
+        at += n;
+        q += 2 + padded;
+    }
+    p = q;
+    x = at;
+}
+
+} // namespace
+
+VALDRINE_TARGET512 void BmpUnpack512::expand4(const std::uint8_t* src, std::uint32_t* dst, int width,
+                                              const std::uint32_t* palette) {
+    Expand4(palette).row(src, dst, width);
+}
+
+VALDRINE_TARGET512 void BmpUnpack512::expand8(const std::uint8_t* src, std::uint32_t* dst, int width,
+                                              const Planes& planes) {
+    Expand8(planes).row(src, dst, width);
+}
+
+VALDRINE_TARGET512 void BmpUnpack512::runLength4(const std::uint8_t* data, std::size_t& p, std::size_t size,
+                                                 std::uint32_t* row, int& x, int width,
+                                                 const std::uint32_t* palette) {
+    runLengthRow<true>(data, p, size, row, x, width, palette, Expand4(palette));
+}
+
+VALDRINE_TARGET512 void BmpUnpack512::runLength8(const std::uint8_t* data, std::size_t& p, std::size_t size,
+                                                 std::uint32_t* row, int& x, int width,
+                                                 const std::uint32_t* palette, const Planes& planes) {
+    runLengthRow<false>(data, p, size, row, x, width, palette, Expand8(planes));
 }
 
 VALDRINE_TARGET512 void BmpUnpack512::bgr24(const std::uint8_t* src, std::uint32_t* dst, int width) {
@@ -278,6 +390,10 @@ void BmpUnpack512::expand8(const std::uint8_t*, std::uint32_t*, int, const Plane
 void BmpUnpack512::bgr24(const std::uint8_t*, std::uint32_t*, int) {}
 void BmpUnpack512::fields16(const std::uint8_t*, std::uint32_t*, int, const BmpRows::Fields&) {}
 void BmpUnpack512::fields32(const std::uint8_t*, std::uint32_t*, int, const BmpRows::Fields&) {}
+void BmpUnpack512::runLength4(const std::uint8_t*, std::size_t&, std::size_t, std::uint32_t*, int&, int,
+                              const std::uint32_t*) {}
+void BmpUnpack512::runLength8(const std::uint8_t*, std::size_t&, std::size_t, std::uint32_t*, int&, int,
+                              const std::uint32_t*, const Planes&) {}
 
 #endif
 

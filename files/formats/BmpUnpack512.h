@@ -2,6 +2,7 @@
 
 #include "files/formats/BmpRows.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace formats {
@@ -30,6 +31,15 @@ struct BmpUnpack512 {
     static void bgr24(const std::uint8_t* src, std::uint32_t* dst, int width);
     static void fields16(const std::uint8_t* src, std::uint32_t* dst, int width, const BmpRows::Fields& f);
     static void fields32(const std::uint8_t* src, std::uint32_t* dst, int width, const BmpRows::Fields& f);
+
+    // Run-length data (BmpRle) from data[p] into `row` (`width` wide) from pixel x: encoded runs and
+    // absolute runs, cut at the row's end, with p and x moved past them. Stops at the first other escape,
+    // at an absolute run whose bytes (with its padding) the data does not hold, or where fewer than 2
+    // bytes are left, which the caller then decodes. `palette` has 256 words.
+    static void runLength4(const std::uint8_t* data, std::size_t& p, std::size_t size, std::uint32_t* row,
+                           int& x, int width, const std::uint32_t* palette);
+    static void runLength8(const std::uint8_t* data, std::size_t& p, std::size_t size, std::uint32_t* row,
+                           int& x, int width, const std::uint32_t* palette, const Planes& planes);
 };
 
 } // namespace formats
