@@ -89,7 +89,8 @@ public:
     // built in place.
     Cursor(PixelBuffer out, bool topDown, bool exact)
         : m_out(out)
-        , m_topDown(topDown) {
+        , m_topDown(topDown)
+        , m_exact(exact) {
         m_stream = std::uint64_t(out.width) * std::uint64_t(out.height) * 4 >= BmpRows::streamFrom;
         if (out.width <= maxBufferedWidth && (m_stream || !exact))
             m_buffer.reset(new std::uint32_t[std::size_t(out.width) + slack]);
@@ -133,7 +134,8 @@ private:
     std::uint32_t* rowBits() const { return m_buffer ? m_buffer.get() : outRow(row); }
     void nextRow() {
         if (m_buffer && m_stream)
-            BmpRows::stream(outRow(row), m_buffer.get(), m_out.width);
+            m_exact ? BmpUnpack512::stream(outRow(row), m_buffer.get(), m_out.width)
+                    : BmpRows::stream(outRow(row), m_buffer.get(), m_out.width);
         else if (m_buffer)
             std::memcpy(outRow(row), m_buffer.get(), std::size_t(m_out.width) * 4);
         ++row;
@@ -142,6 +144,7 @@ private:
 
     PixelBuffer m_out;
     bool m_topDown;
+    bool m_exact;
     bool m_stream = false;
     std::unique_ptr<std::uint32_t[]> m_buffer;
 };

@@ -379,6 +379,18 @@ VALDRINE_TARGET512 void BmpUnpack512::fields32(const std::uint8_t* src, std::uin
                                  convert(_mm512_maskz_loadu_epi32(part16(rest, 0), src + 4 * x)));
 }
 
+VALDRINE_TARGET512 void BmpUnpack512::stream(std::uint32_t* dst, const std::uint32_t* src, int count) {
+    // Plain stores up to the destination's first cache line boundary, streaming stores from there.
+    const int head = std::min(count, int((64 - (reinterpret_cast<std::uintptr_t>(dst) & 63)) & 63) / 4);
+    int x = 0;
+    for (; x < head; ++x)
+        dst[x] = src[x];
+    for (; x + 16 <= count; x += 16)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + x), _mm512_loadu_si512(src + x));
+    for (; x < count; ++x)
+        dst[x] = src[x];
+}
+
 #pragma GCC diagnostic pop
 
 #else
@@ -390,6 +402,7 @@ void BmpUnpack512::expand8(const std::uint8_t*, std::uint32_t*, int, const Plane
 void BmpUnpack512::bgr24(const std::uint8_t*, std::uint32_t*, int) {}
 void BmpUnpack512::fields16(const std::uint8_t*, std::uint32_t*, int, const BmpRows::Fields&) {}
 void BmpUnpack512::fields32(const std::uint8_t*, std::uint32_t*, int, const BmpRows::Fields&) {}
+void BmpUnpack512::stream(std::uint32_t*, const std::uint32_t*, int) {}
 void BmpUnpack512::runLength4(const std::uint8_t*, std::size_t&, std::size_t, std::uint32_t*, int&, int,
                               const std::uint32_t*) {}
 void BmpUnpack512::runLength8(const std::uint8_t*, std::size_t&, std::size_t, std::uint32_t*, int&, int,

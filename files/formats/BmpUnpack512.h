@@ -31,6 +31,8 @@ struct BmpUnpack512 {
     static void bgr24(const std::uint8_t* src, std::uint32_t* dst, int width);
     static void fields16(const std::uint8_t* src, std::uint32_t* dst, int width, const BmpRows::Fields& f);
     static void fields32(const std::uint8_t* src, std::uint32_t* dst, int width, const BmpRows::Fields& f);
+    // BmpRows::stream with whole cache lines a store.
+    static void stream(std::uint32_t* dst, const std::uint32_t* src, int count);
 
     // Run-length data (BmpRle) from data[p] into `row` (`width` wide) from pixel x: encoded runs and
     // absolute runs, cut at the row's end, with p and x moved past them. Stops at the first other escape,
