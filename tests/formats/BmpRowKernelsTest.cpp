@@ -315,10 +315,10 @@ TEST(BmpRowKernels, RunLengthAbsoluteRunsOfEveryLength) {
         for (std::uint32_t i = 0; i < colours; ++i)
             palette[i] = 0xFF000000u | table[i];
         const std::vector<std::uint32_t> stored(table.begin(), table.begin() + colours);
-        // 17000 wide is decoded in place, the others through the row buffer.
-        for (const int width : {1, 5, 63, 64, 65, 130, 257, 481, 17000}) {
-            for (int length = 3; length <= 255; ++length) {
-                const int height = width > 1000 ? 1 : 3;
+        // 17000 wide is decoded in place; 2051 x 1031 is large enough to be streamed out.
+        for (const int width : {1, 5, 63, 64, 65, 130, 257, 481, 17000, 2051}) {
+            for (int length = 3; length <= (width == 2051 ? 5 : 255); ++length) {
+                const int height = width == 2051 ? 1031 : width > 1000 ? 1 : 3;
                 Bytes data = randomRle(random, fourBits, width, height, length);
                 // Now and then the data stops inside a run.
                 if (length % 17 == 0)
