@@ -187,9 +187,9 @@ VALDRINE_ROW_LOOP void BmpRle::decode(std::span<const std::uint8_t> data, bool f
             const int n = std::min(count, at.left());
             std::uint32_t* dst = at.here();
             if (fourBits && (value >> 4) != (value & 15)) {
-                const std::uint32_t first = palette[value >> 4], second = palette[value & 15];
+                const std::uint32_t even = palette[value >> 4], odd = palette[value & 15];
                 for (int i = 0; i < n; ++i)
-                    dst[i] = (i & 1) ? second : first;
+                    dst[i] = (i & 1) ? odd : even;
             } else if (at.blocks()) {
                 run(dst, n, palette[fourBits ? value & 15 : value]);
             } else {

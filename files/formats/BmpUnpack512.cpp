@@ -37,7 +37,9 @@ void BmpUnpack512::planes(const std::uint32_t* palette, Planes& out) {
 // GCC 12 takes the deliberately undefined registers inside its own AVX-512 intrinsics for uninitialised
 // values.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace {
 
