@@ -85,8 +85,8 @@ inline void runs(const std::uint8_t* d, std::size_t& p, std::size_t size, std::u
 // streamed out when the decoder leaves it (see BmpRows::stream).
 class Cursor {
 public:
-    // `exact`: runs are written without overshoot (BmpUnpack512), so rows that are not streamed are
-    // built in place.
+    // `exact`: runs are written without going past the row's end (BmpUnpack512), so rows that are not
+    // streamed are built in place.
     Cursor(PixelBuffer out, bool topDown, bool exact)
         : m_out(out)
         , m_topDown(topDown)

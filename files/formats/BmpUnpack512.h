@@ -37,7 +37,8 @@ struct BmpUnpack512 {
     // Run-length data (BmpRle) from data[p] into `row` (`width` wide) from pixel x: encoded runs and
     // absolute runs, cut at the row's end, with p and x moved past them. Stops at the first other escape,
     // at an absolute run whose bytes (with its padding) the data does not hold, or where fewer than 2
-    // bytes are left, which the caller then decodes. `palette` has 256 words.
+    // bytes are left, which the caller then decodes. `palette` has 256 words. Pixels after x up to the
+    // row's end (never past it) may be written too: the caller writes them all afterwards anyway.
     static void runLength4(const std::uint8_t* data, std::size_t& p, std::size_t size, std::uint32_t* row,
                            int& x, int width, const std::uint32_t* palette);
     static void runLength8(const std::uint8_t* data, std::size_t& p, std::size_t size, std::uint32_t* row,
