@@ -4,6 +4,8 @@
 #include "app/Messages.h"
 #include "files/formats/BmpReader.h"
 #include "files/formats/BmpWriter.h"
+#include "page/HugePages.h"
+#include "page/PageImage.h"
 
 #include <QFile>
 
@@ -12,7 +14,7 @@ Bitmap readBitmap(std::span<const std::uint8_t> file) {
     if (header.width() == 0 || header.height() == 0)
         return Bitmap{QImage(0, 0, QImage::Format_RGB32), header.dib.format};
     // The pixels are decoded once, straight into the page's own image.
-    QImage image(header.width(), header.height(), QImage::Format_RGB32);
+    QImage image = newPageImage({header.width(), header.height()});
     if (image.isNull())
         throw Failure(std::string(Messages::invalidBitmap));
     formats::BmpReader::decode(header, file,
@@ -21,11 +23,18 @@ Bitmap readBitmap(std::span<const std::uint8_t> file) {
     return Bitmap{std::move(image), header.dib.format};
 }
 
-std::vector<std::uint8_t> bitmapBytes(const Bitmap& bitmap) {
+QByteArray bitmapBytes(const Bitmap& bitmap) {
     const QImage& image = bitmap.image;
-    return formats::BmpWriter::write({reinterpret_cast<const std::uint32_t*>(image.constBits()),
-                                      image.width(), image.height(), std::ptrdiff_t(image.bytesPerLine())},
-                                     bitmap.format);
+    const formats::ConstPixelBuffer pixels{reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                                           image.width(), image.height(),
+                                           std::ptrdiff_t(image.bytesPerLine())};
+    // Written once into storage sized up front and not cleared first.
+    QByteArray file(qsizetype(formats::BmpWriter::fileSize(image.width(), image.height(), bitmap.format)),
+                    Qt::Uninitialized);
+    adviseHugePages(file.data(), std::size_t(file.size()));
+    formats::BmpWriter::writeTo(pixels, bitmap.format,
+                                {reinterpret_cast<std::uint8_t*>(file.data()), std::size_t(file.size())});
+    return file;
 }
 
 QImage readEmbeddedBitmap(const QString& resource) {

@@ -52,18 +52,22 @@ Picture PictureFile::read(const QString& path) {
     throw Failure(Messages::unknownExtension(extension));
 }
 
-std::vector<std::uint8_t> PictureFile::bytes(const Picture& picture, const QString& fileName) {
+QByteArray PictureFile::bytes(const Picture& picture, const QString& fileName) {
+    const auto copied = [](const std::vector<std::uint8_t>& bytes) {
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    };
     if (const auto* bitmap = std::get_if<Bitmap>(&picture))
         return bitmapBytes(*bitmap);
     if (const auto* icon = std::get_if<IconPicture>(&picture))
-        return icon->fileBytes;
+        return copied(icon->fileBytes);
     if (const auto* metafile = std::get_if<MetafilePicture>(&picture))
-        return metafileBytes(*metafile, !metafile->enhanced || savesAsPlaceableWmf(fileName.toStdString()));
+        return copied(
+            metafileBytes(*metafile, !metafile->enhanced || savesAsPlaceableWmf(fileName.toStdString())));
     return {}; // a page not yet drawn on is an empty bitmap
 }
 
 void PictureFile::write(const Picture& picture, const QString& path) {
-    writeFile(path, bytes(picture, path));
+    writeFile(path, byteSpan(bytes(picture, path)));
 }
 
 void PictureFile::writeFile(const QString& path, std::span<const std::uint8_t> content) {

@@ -2,10 +2,10 @@
 
 #include "page/Picture.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 // Page pictures to and from files. Opening chooses the kind by the name's extension (the kinds table);
 // saving writes the picture in its own kind, whatever the name, except that a metafile named "*.wmf" is
@@ -20,7 +20,7 @@ Picture read(const QString& path);
 
 // The file that `picture` makes of itself when saved under `fileName`: a bitmap as a complete BMP file
 // (nothing for one without pixels), an icon as the bytes it was read from, a metafile in its own kind.
-std::vector<std::uint8_t> bytes(const Picture& picture, const QString& fileName);
+QByteArray bytes(const Picture& picture, const QString& fileName);
 
 // Writes `picture` to `path` in its own kind (see bytes()).
 void write(const Picture& picture, const QString& path);

@@ -2,6 +2,7 @@
 
 #include "app/Failure.h"
 #include "app/Messages.h"
+#include "page/PageImage.h"
 #include "page/PageSnapshot.h"
 #include "page/PaletteMapping.h"
 
@@ -25,7 +26,7 @@ Canvas Page::canvas() {
 
 Bitmap& Page::drawable() {
     if (std::holds_alternative<std::monostate>(m_picture)) {
-        QImage white(m_controlSize, QImage::Format_RGB32);
+        QImage white = newPageImage(m_controlSize);
         white.fill(Qt::white);
         m_picture = Bitmap{std::move(white), {}};
         m_state = {};

@@ -1,5 +1,7 @@
 #include "page/PageSnapshot.h"
 
+#include "page/PageImage.h"
+
 #include <cstring>
 
 void PageSnapshot::clear() {
@@ -45,7 +47,7 @@ void PageSnapshot::saveBefore(const QImage& page, const QRect& area) {
     // A drawing over the whole page ("Effacer") keeps one copy of it rather than all its tiles: one
     // block to copy, and undo a move. The tiles saved before are put back over that copy.
     if (inside.size() == m_size && page.size() == m_size) {
-        m_wholePage = page.copy();
+        m_wholePage = copyOfPage(page);
         return;
     }
     for (int ty = inside.top() / tileSize; ty <= inside.bottom() / tileSize; ++ty) {

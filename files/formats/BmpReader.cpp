@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "files/formats/BmpRle.h"
 #include "files/formats/BmpRows.h"
+#include "files/formats/BmpUnpack512.h"
 #include "files/formats/ByteReader.h"
 
 #include <algorithm>
@@ -223,6 +224,9 @@ void BmpReader::decodeDib(const DibHeader& h, std::span<const std::uint8_t> pixe
     std::array<std::uint32_t, 256> palette{};
     std::unique_ptr<std::uint32_t[][8]> lut1;
     std::unique_ptr<std::uint64_t[]> pairs;
+    // The AVX-512 kernels, where the processor has them, take the palette itself (or its byte planes).
+    const bool wide = BmpUnpack512::available();
+    BmpUnpack512::Planes planes;
     BmpRows::Fields fields;
     enum class Kind { Lut1, Pairs4, Palette8, Bgr24, Bgrx32, Rgb555, Rgb565, Fields16, Fields32 };
     Kind kind = Kind::Bgr24;
@@ -231,14 +235,20 @@ void BmpReader::decodeDib(const DibHeader& h, std::span<const std::uint8_t> pixe
         palette = paletteOf(f);
         if (f.bitCount == 1) {
             kind = Kind::Lut1;
-            lut1.reset(new std::uint32_t[256][8]);
-            BmpRows::buildLut1(palette.data(), lut1.get());
+            if (!wide) {
+                lut1.reset(new std::uint32_t[256][8]);
+                BmpRows::buildLut1(palette.data(), lut1.get());
+            }
         } else if (f.bitCount == 4) {
             kind = Kind::Pairs4;
-            pairs.reset(new std::uint64_t[256]);
-            BmpRows::buildPairs4(palette.data(), pairs.get());
+            if (!wide) {
+                pairs.reset(new std::uint64_t[256]);
+                BmpRows::buildPairs4(palette.data(), pairs.get());
+            }
         } else {
             kind = Kind::Palette8;
+            if (wide)
+                BmpUnpack512::planes(palette.data(), planes);
         }
     } else if (f.bitCount == 16 || f.bitCount == 32) {
         // Uncompressed 32-bit data has its alpha, if any, in the fourth byte.
@@ -259,6 +269,25 @@ void BmpReader::decodeDib(const DibHeader& h, std::span<const std::uint8_t> pixe
     }
 
     const auto convert = [&](const std::uint8_t* src, std::uint32_t* dst, int count) {
+        if (wide)
+            switch (kind) {
+            case Kind::Lut1:
+                return BmpUnpack512::expand1(src, dst, count, palette.data());
+            case Kind::Pairs4:
+                return BmpUnpack512::expand4(src, dst, count, palette.data());
+            case Kind::Palette8:
+                return BmpUnpack512::expand8(src, dst, count, planes);
+            case Kind::Bgr24:
+                return BmpUnpack512::bgr24(src, dst, count);
+            case Kind::Rgb555:
+            case Kind::Rgb565:
+            case Kind::Fields16:
+                return BmpUnpack512::fields16(src, dst, count, fields);
+            case Kind::Fields32:
+                return BmpUnpack512::fields32(src, dst, count, fields);
+            case Kind::Bgrx32:
+                break;
+            }
         switch (kind) {
         case Kind::Lut1:
             return BmpRows::expand1(src, dst, count, lut1.get());

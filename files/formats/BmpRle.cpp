@@ -1,6 +1,7 @@
 #include "files/formats/BmpRle.h"
 
 #include "files/formats/BmpRows.h"
+#include "files/formats/BmpUnpack512.h"
 
 #include <algorithm>
 #include <cstring>
@@ -84,11 +85,14 @@ inline void runs(const std::uint8_t* d, std::size_t& p, std::size_t size, std::u
 // streamed out when the decoder leaves it (see BmpRows::stream).
 class Cursor {
 public:
-    Cursor(PixelBuffer out, bool topDown)
+    // `exact`: runs are written without going past the row's end (BmpUnpack512), so rows that are not
+    // streamed are built in place.
+    Cursor(PixelBuffer out, bool topDown, bool exact)
         : m_out(out)
-        , m_topDown(topDown) {
+        , m_topDown(topDown)
+        , m_exact(exact) {
         m_stream = std::uint64_t(out.width) * std::uint64_t(out.height) * 4 >= BmpRows::streamFrom;
-        if (out.width <= maxBufferedWidth)
+        if (out.width <= maxBufferedWidth && (m_stream || !exact))
             m_buffer.reset(new std::uint32_t[std::size_t(out.width) + slack]);
     }
     ~Cursor() {
@@ -130,7 +134,8 @@ private:
     std::uint32_t* rowBits() const { return m_buffer ? m_buffer.get() : outRow(row); }
     void nextRow() {
         if (m_buffer && m_stream)
-            BmpRows::stream(outRow(row), m_buffer.get(), m_out.width);
+            m_exact ? BmpUnpack512::stream(outRow(row), m_buffer.get(), m_out.width)
+                    : BmpRows::stream(outRow(row), m_buffer.get(), m_out.width);
         else if (m_buffer)
             std::memcpy(outRow(row), m_buffer.get(), std::size_t(m_out.width) * 4);
         ++row;
@@ -139,6 +144,7 @@ private:
 
     PixelBuffer m_out;
     bool m_topDown;
+    bool m_exact;
     bool m_stream = false;
     std::unique_ptr<std::uint32_t[]> m_buffer;
 };
@@ -147,14 +153,24 @@ private:
 
 VALDRINE_ROW_LOOP void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topDown,
                                       const std::uint32_t* palette, PixelBuffer out) {
-    Cursor at(out, topDown);
+    // Encoded and absolute runs through the AVX-512 kernels where the processor has them.
+    const bool wide = BmpUnpack512::available();
+    BmpUnpack512::Planes planes;
+    if (wide && !fourBits)
+        BmpUnpack512::planes(palette, planes);
+    Cursor at(out, topDown, wide);
     const std::uint8_t* d = data.data();
     const std::size_t size = data.size();
     std::size_t p = 0;
     const std::uint32_t skipped = palette[0];
 
     while (!at.done()) {
-        if (at.blocks()) {
+        if (wide) {
+            if (fourBits)
+                BmpUnpack512::runLength4(d, p, size, at.rowStart(), at.x, at.width(), palette);
+            else
+                BmpUnpack512::runLength8(d, p, size, at.rowStart(), at.x, at.width(), palette, planes);
+        } else if (at.blocks()) {
             if (fourBits)
                 runs<true>(d, p, size, at.rowStart(), at.x, at.width(), palette);
             else
@@ -171,9 +187,9 @@ VALDRINE_ROW_LOOP void BmpRle::decode(std::span<const std::uint8_t> data, bool f
             const int n = std::min(count, at.left());
             std::uint32_t* dst = at.here();
             if (fourBits && (value >> 4) != (value & 15)) {
-                const std::uint32_t first = palette[value >> 4], second = palette[value & 15];
+                const std::uint32_t even = palette[value >> 4], odd = palette[value & 15];
                 for (int i = 0; i < n; ++i)
-                    dst[i] = (i & 1) ? second : first;
+                    dst[i] = (i & 1) ? odd : even;
             } else if (at.blocks()) {
                 run(dst, n, palette[fourBits ? value & 15 : value]);
             } else {

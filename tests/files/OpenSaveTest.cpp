@@ -192,7 +192,7 @@ TEST(Save, WritesTheBitmapInThePagesOwnKindWhateverTheName) {
         const QByteArray written = contentOf(file);
         EXPECT_TRUE(written.startsWith("BM")) << name;
         EXPECT_EQ(field(written, 28, 2), 24u) << name;
-        EXPECT_EQ(written, toByteArray(bitmapBytes(std::get<Bitmap>(form.page.picture())))) << name;
+        EXPECT_EQ(written, bitmapBytes(std::get<Bitmap>(form.page.picture()))) << name;
         EXPECT_EQ(QImage(file, "BMP").convertToFormat(QImage::Format_RGB32), driver.pageImage()) << name;
     }
     // A page opened from an 8-bit file keeps its depth and colour table.

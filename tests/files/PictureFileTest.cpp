@@ -115,7 +115,7 @@ struct SaveCase {
 
 TEST(PictureFile, SavesEachPictureInItsOwnKindWhateverTheName) {
     const Bitmap page{pattern({13, 7}), {}};
-    const QByteArray pageFile = toByteArray(bitmapBytes(page));
+    const QByteArray pageFile = bitmapBytes(page);
     ASSERT_TRUE(pageFile.startsWith("BM"));
     const std::vector<std::uint8_t> iconBytes = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 9, 9, 9};
     SaveCase cases[] = {
@@ -152,7 +152,7 @@ TEST(PictureFile, SavingReplacesAnExistingFileWhole) {
     writeContent(file, QByteArray(100000, 'z'));
     const Bitmap page{pattern({3, 2}), {}};
     PictureFile::write(page, file);
-    EXPECT_EQ(contentOf(file), toByteArray(bitmapBytes(page)));
+    EXPECT_EQ(contentOf(file), bitmapBytes(page));
 }
 
 struct CreateCase {

@@ -106,9 +106,7 @@ TEST(KeepsWorking, AfterAFailureOfEachKindStampingErasingCopyingAndSavingWork) {
     answer(driver, saved);
     form.comsave->click();
     EXPECT_EQ(takeBoxes(driver), QStringList());
-    const std::vector<std::uint8_t> expected = PictureFile::bytes(form.page.picture(), saved);
-    EXPECT_EQ(contentOf(saved),
-              QByteArray(reinterpret_cast<const char*>(expected.data()), qsizetype(expected.size())));
+    EXPECT_EQ(contentOf(saved), PictureFile::bytes(form.page.picture(), saved));
     form.comcls->click();
     ASSERT_NE(driver.pageImage(), afterErase);
     form.comopen->click();

@@ -61,7 +61,7 @@ TEST(SaveFaults, AFileSizeLimitFailsTheWritePartWayAndKeepsTheOldFile) {
     const Picture& page = driver.form->page.picture();
     const QTemporaryDir temporary;
     const QString path = temporary.filePath(QStringLiteral("dessin.bmp"));
-    const std::vector<std::uint8_t> newBytes = PictureFile::bytes(page, path);
+    const QByteArray newBytes = PictureFile::bytes(page, path);
     const auto size = rlim_t(newBytes.size());
     ASSERT_GT(size, 64 * 1024u); // the page is far larger than the smaller limits
 
@@ -90,9 +90,7 @@ TEST(SaveFaults, AFileSizeLimitFailsTheWritePartWayAndKeepsTheOldFile) {
             }
             return std::string("saved");
         });
-        const QByteArray expected =
-            c.saved ? QByteArray(reinterpret_cast<const char*>(newBytes.data()), qsizetype(newBytes.size()))
-                    : oldBytes();
+        const QByteArray expected = c.saved ? newBytes : oldBytes();
         EXPECT_EQ(result, c.saved ? "saved" : "Erreur d'\u00e9criture dans le flux") << c.name;
         EXPECT_EQ(contentOf(path), expected) << c.name;
         EXPECT_EQ(entriesOf(temporary.path()), QStringList{QStringLiteral("dessin.bmp")}) << c.name;
@@ -123,9 +121,7 @@ TEST(SaveFaults, AFullFileSystemFailsTheWriteAndKeepsTheOldFile) {
     driver.form->page.replace(Bitmap{tiny, {}});
     driver.form->comsave->click();
     EXPECT_EQ(takeBoxes(driver), QStringList());
-    const std::vector<std::uint8_t> tinyBytes = PictureFile::bytes(driver.form->page.picture(), path);
-    EXPECT_EQ(contentOf(path),
-              QByteArray(reinterpret_cast<const char*>(tinyBytes.data()), qsizetype(tinyBytes.size())));
+    EXPECT_EQ(contentOf(path), PictureFile::bytes(driver.form->page.picture(), path));
 }
 
 } // namespace
