@@ -184,22 +184,6 @@ void BmpRows::stream(std::uint32_t* dst, const std::uint32_t* src, int count) {
 #endif
 }
 
-void BmpRows::streamBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t count) {
-#if defined(__SSE2__)
-    std::size_t x = 0;
-    for (; x < count && (reinterpret_cast<std::uintptr_t>(dst + x) & 15) != 0; ++x)
-        dst[x] = src[x];
-    for (; x + 64 <= count; x += 64)
-        for (std::size_t k = 0; k < 64; k += 16)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x + k),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + k)));
-    for (; x < count; ++x)
-        dst[x] = src[x];
-#else
-    std::memcpy(dst, src, count);
-#endif
-}
-
 void BmpRows::streamDone() {
 #if defined(__SSE2__)
     _mm_sfence();

@@ -67,7 +67,6 @@ struct BmpRows {
     static constexpr std::uint64_t streamFrom = std::uint64_t(8) << 20; // bytes of output
     static constexpr int chunk = 2048;                                  // pixels decoded at a time
     static void stream(std::uint32_t* dst, const std::uint32_t* src, int count);
-    static void streamBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t count);
     // Orders the streaming stores before what follows (once, after the last one).
     static void streamDone();
 };
