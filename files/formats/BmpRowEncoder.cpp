@@ -1,5 +1,6 @@
 #include "files/formats/BmpRowEncoder.h"
 
+#include "files/formats/BmpPaletteMap512.h"
 #include "files/formats/BmpRows.h" // VALDRINE_ROW_LOOP
 #include "files/formats/BmpWriter.h"
 
@@ -329,7 +330,7 @@ public:
             ++few;
         }
         m_few = few <= 2;
-        if (m_few)
+        if (m_fast.build(m_colours.data(), entries) || m_few)
             return;
         // A table of 16 entries or fewer gets 64 slots, the size the vector lookup below holds in
         // registers (enough multipliers separate so few colours); a larger one the smallest table
@@ -347,6 +348,9 @@ public:
 
     // A 1-bit row straight from the pixels where the table has two colours and the row no other.
     bool mapBits(const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next) {
+        if (BmpPaletteMap512::supported())
+            return m_few && BmpPaletteMap512::mapTwoBits(src, dst, width, next, m_fewColours.data(),
+                                                         m_fewIndices.data());
 #ifdef VALDRINE_TWO_BITS
 #ifdef VALDRINE_SMALL_HASH
         if (m_avx512)
@@ -359,16 +363,27 @@ public:
 #endif
     }
 
+    // A 4-bit row straight from the pixels where the AVX-512 kernels apply and the row has table colours
+    // only.
+    bool mapNibbles(const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next) {
+        return m_fast.built() && m_fast.nibbles() && m_fast.map4(src, dst, width, next);
+    }
+
     void map(const std::uint32_t* src, std::uint8_t* ix, int width, const std::uint32_t* next) {
-        if (m_few && mapTwo(src, ix, width, next, m_fewColours.data(), m_fewIndices.data()))
-            return;
+        if (m_fast.built()) {
+            if (m_fast.map8(src, ix, width, next))
+                return;
+        } else {
+            if (m_few && mapTwo(src, ix, width, next, m_fewColours.data(), m_fewIndices.data()))
+                return;
 #ifdef VALDRINE_SMALL_HASH
-        if (m_perfect && m_shift == 32 - smallHashBits && m_avx512 &&
-            mapSmall(src, ix, width, next, m_multiplier, m_slots.data()))
-            return;
+            if (m_perfect && m_shift == 32 - smallHashBits && m_avx512 &&
+                mapSmall(src, ix, width, next, m_multiplier, m_slots.data()))
+                return;
 #endif
-        if (m_perfect && mapRow(src, ix, width, next, m_multiplier, m_shift, m_slots.data()))
-            return;
+            if (m_perfect && mapRow(src, ix, width, next, m_multiplier, m_shift, m_slots.data()))
+                return;
+        }
         // Colours outside the table: each pixel to its nearest entry, runs of one colour looked up once.
         std::uint32_t last = 0xFFFFFFFFu;
         std::uint8_t lastIndex = 0;
@@ -421,6 +436,7 @@ private:
     }
 
     std::vector<std::uint32_t> m_table;
+    BmpPaletteMap512 m_fast; // built where the processor has the instructions
     std::array<std::uint32_t, 256> m_colours;
     std::vector<std::uint32_t> m_slots;
     std::uint32_t m_multiplier = 0;
@@ -500,6 +516,8 @@ void BmpRowEncoder::encode(const std::uint32_t* src, std::uint8_t* dst, const st
         return;
     }
     if (m_bits == 1 && m_palette->mapBits(src, dst, width, next))
+        return;
+    if (m_bits == 4 && m_palette->mapNibbles(src, dst, width, next))
         return;
     std::uint8_t* ix = m_indices.get();
     m_palette->map(src, ix, width, next);
