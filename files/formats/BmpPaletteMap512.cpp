@@ -184,26 +184,26 @@ VALDRINE_512 bool mapRow(const std::uint8_t (*tables)[256], const std::uint64_t*
         t = small(tables, m);
     else
         t = large(tables, m);
+    // Right to left: the rows go bottom up, so the whole walk through the page goes down in memory, which
+    // the hardware prefetcher follows as well as a walk up (unlike each row up, then a jump down).
+    (void)next;
     __m512i diff = _mm512_setzero_si512();
-    int x = 0;
-    for (; x + 64 <= width; x += 64) {
-        for (int k = 0; k < 64; k += 16)
-            __builtin_prefetch(next + x + k);
+    const int whole = width / 64 * 64;
+    if (whole < width) {
+        const int n = width - whole;
+        const __m512i ix = _mm512_maskz_mov_epi8(firstBytes(n), indices(t, loadPart(src + whole, n), diff));
+        diff = _mm512_maskz_mov_epi8(firstBytes(n), diff);
+        if constexpr (Four)
+            _mm256_mask_storeu_epi8(dst + whole / 2, __mmask32(firstBytes((n + 1) / 2)), pairs(ix));
+        else
+            _mm512_mask_storeu_epi8(dst + whole, firstBytes(n), ix);
+    }
+    for (int x = whole - 64; x >= 0; x -= 64) {
         const __m512i ix = indices(t, loadAll(src + x), diff);
         if constexpr (Four)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x / 2), pairs(ix));
         else
             _mm512_storeu_si512(dst + x, ix);
-    }
-    if (x < width) {
-        const int n = width - x;
-        __m512i rest = _mm512_setzero_si512();
-        const __m512i ix = _mm512_maskz_mov_epi8(firstBytes(n), indices(t, loadPart(src + x, n), rest));
-        diff = _mm512_or_si512(diff, _mm512_maskz_mov_epi8(firstBytes(n), rest));
-        if constexpr (Four)
-            _mm256_mask_storeu_epi8(dst + x / 2, __mmask32(firstBytes((n + 1) / 2)), pairs(ix));
-        else
-            _mm512_mask_storeu_epi8(dst + x, firstBytes(n), ix);
     }
     return _mm512_test_epi8_mask(diff, diff) == 0;
 }
@@ -216,11 +216,12 @@ VALDRINE_512 bool twoBits(const std::uint32_t* src, std::uint8_t* dst, int width
     // Reverses the bits of each byte: the mask's first pixel is its low bit, the file's the high bit.
     const __m128i reverse = _mm_set1_epi64x(std::int64_t(0x8040201008040201u));
     std::uint64_t missed = 0;
-    for (int x = 0; x < width; x += 64) {
+    (void)next;
+    // Right to left, as mapRow.
+    for (int x = (width - 1) / 64 * 64; x >= 0; x -= 64) {
         const int n = std::min(64, width - x);
         std::uint64_t isFirst = 0, isSecond = 0;
         for (int k = 0; k < 4; ++k) {
-            __builtin_prefetch(next + x + 16 * k);
             const __m512i key =
                 _mm512_and_si512(n == 64 ? _mm512_loadu_si512(src + x + 16 * k)
                                          : _mm512_maskz_loadu_epi32(part(n, k), src + x + 16 * k),
