@@ -25,6 +25,25 @@ namespace {
 // The table's slots, in BmpPaletteMap512's order of tables.
 enum Table { displaceTable, indexTable, redTable, greenTable, blueTable };
 
+// Whether the bit matrix maps bytes one to one: its rows independent (Gaussian elimination).
+bool invertible(std::uint64_t matrix) {
+    std::array<std::uint8_t, 8> rows;
+    for (std::size_t i = 0; i < 8; ++i)
+        rows[i] = std::uint8_t(matrix >> (8 * i));
+    for (std::size_t bit = 0; bit < 8; ++bit) {
+        std::size_t pivot = bit;
+        while (pivot < 8 && !(rows[pivot] >> bit & 1))
+            ++pivot;
+        if (pivot == 8)
+            return false;
+        std::swap(rows[bit], rows[pivot]);
+        for (std::size_t i = 0; i < 8; ++i)
+            if (i != bit && (rows[i] >> bit & 1))
+                rows[i] = std::uint8_t(rows[i] ^ rows[bit]);
+    }
+    return true;
+}
+
 // The hashes' matrices, the same sequence for every table (the output does not depend on them).
 struct Random {
     std::uint64_t state = 0x243F6A8885A308D3u;
@@ -53,30 +72,43 @@ struct Rgb {
     __m512i r, g, b;
 };
 
-// The bytes of 64 pixels regrouped: blue then green of 32 pixels, and red of 32 pixels (twice).
-constexpr auto splitBlueGreen = [] {
-    std::array<std::uint8_t, 64> t{};
-    for (int j = 0; j < 64; ++j)
-        t[std::size_t(j)] = std::uint8_t(j < 32 ? 4 * j : 4 * (j - 32) + 1);
-    return t;
-}();
-constexpr auto splitRed = [] {
-    std::array<std::uint8_t, 64> t{};
-    for (int j = 0; j < 64; ++j)
-        t[std::size_t(j)] = std::uint8_t(4 * (j % 32) + 2);
+// Which byte of a pixel (0 blue, 1 green, 2 red) each of the vectors r, g and b takes, by order: the
+// hash of 256 slots may leave out b (see Large).
+constexpr int orders[3][3] = {{2, 1, 0}, {2, 0, 1}, {1, 0, 2}};
+
+// The bytes of 64 pixels regrouped, per order: b then g of 32 pixels, and r of 32 pixels (twice).
+struct SplitBytes {
+    std::array<std::uint8_t, 64> bg, r;
+};
+constexpr auto splitBytes = [] {
+    std::array<SplitBytes, 3> t{};
+    for (std::size_t o = 0; o < 3; ++o)
+        for (int j = 0; j < 64; ++j) {
+            t[o].bg[std::size_t(j)] = std::uint8_t(4 * (j % 32) + (j < 32 ? orders[o][2] : orders[o][1]));
+            t[o].r[std::size_t(j)] = std::uint8_t(4 * (j % 32) + orders[o][0]);
+        }
     return t;
 }();
 
-VALDRINE_512_INLINE inline Rgb split(__m512i v0, __m512i v1, __m512i v2, __m512i v3) {
-    const __m512i bg = _mm512_loadu_si512(splitBlueGreen.data()), red = _mm512_loadu_si512(splitRed.data());
-    const __m512i bg01 = _mm512_permutex2var_epi8(v0, bg, v1), bg23 = _mm512_permutex2var_epi8(v2, bg, v3);
-    const __m512i r01 = _mm512_permutex2var_epi8(v0, red, v1), r23 = _mm512_permutex2var_epi8(v2, red, v3);
+struct Split {
+    __m512i bg, r;
+};
+
+VALDRINE_512_INLINE inline Split splitFor(int order) {
+    return {_mm512_loadu_si512(splitBytes[std::size_t(order)].bg.data()),
+            _mm512_loadu_si512(splitBytes[std::size_t(order)].r.data())};
+}
+
+VALDRINE_512_INLINE inline Rgb split(const Split& s, __m512i v0, __m512i v1, __m512i v2, __m512i v3) {
+    const __m512i bg01 = _mm512_permutex2var_epi8(v0, s.bg, v1),
+                  bg23 = _mm512_permutex2var_epi8(v2, s.bg, v3);
+    const __m512i r01 = _mm512_permutex2var_epi8(v0, s.r, v1), r23 = _mm512_permutex2var_epi8(v2, s.r, v3);
     return {_mm512_shuffle_i64x2(r01, r23, 0x44), _mm512_shuffle_i64x2(bg01, bg23, 0xEE),
             _mm512_shuffle_i64x2(bg01, bg23, 0x44)};
 }
 
-VALDRINE_512_INLINE inline Rgb loadAll(const std::uint32_t* p) {
-    return split(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 16), _mm512_loadu_si512(p + 32),
+VALDRINE_512_INLINE inline Rgb loadAll(const Split& s, const std::uint32_t* p) {
+    return split(s, _mm512_loadu_si512(p), _mm512_loadu_si512(p + 16), _mm512_loadu_si512(p + 32),
                  _mm512_loadu_si512(p + 48));
 }
 
@@ -86,8 +118,8 @@ inline __mmask16 part(int n, int k) {
     return __mmask16((1u << left) - 1);
 }
 
-VALDRINE_512_INLINE inline Rgb loadPart(const std::uint32_t* p, int n) {
-    return split(_mm512_maskz_loadu_epi32(part(n, 0), p), _mm512_maskz_loadu_epi32(part(n, 1), p + 16),
+VALDRINE_512_INLINE inline Rgb loadPart(const Split& s, const std::uint32_t* p, int n) {
+    return split(s, _mm512_maskz_loadu_epi32(part(n, 0), p), _mm512_maskz_loadu_epi32(part(n, 1), p + 16),
                  _mm512_maskz_loadu_epi32(part(n, 2), p + 32), _mm512_maskz_loadu_epi32(part(n, 3), p + 48));
 }
 
@@ -132,24 +164,35 @@ VALDRINE_512_INLINE inline __m512i look(const Lut& t, __m512i i, __mmask64 high)
                                   _mm512_permutex2var_epi8(t.t2, i, t.t3));
 }
 
-// 256 slots: bucket = hash A, slot = hash B ^ displacement[bucket].
-struct Large {
+// 256 slots: bucket = hash A, slot = hash B ^ displacement[bucket]. Where the table fills all 256, the
+// bucket hash leaves b out and hash B maps b one to one (for given r and g): a pixel whose r and g equal
+// those of its slot's colour then has its b too, so b needs no comparison (TwoChecks).
+template <bool TwoChecks> struct Large {
     Matrices bucket, slot;
     Lut displace, index, red, green, blue;
 };
 
-VALDRINE_512_INLINE inline Large large(const std::uint8_t (*tables)[256], const std::uint64_t* m) {
+template <bool TwoChecks>
+VALDRINE_512_INLINE inline Large<TwoChecks> large(const std::uint8_t (*tables)[256], const std::uint64_t* m) {
     return {
         matrices(m),           matrices(m + 3),         lut(tables[displaceTable]), lut(tables[indexTable]),
         lut(tables[redTable]), lut(tables[greenTable]), lut(tables[blueTable])};
 }
 
-VALDRINE_512_INLINE inline __m512i indices(const Large& t, const Rgb& p, __m512i& diff) {
-    const __m512i bucket = hash(p, t.bucket);
+template <bool TwoChecks>
+VALDRINE_512_INLINE inline __m512i indices(const Large<TwoChecks>& t, const Rgb& p, __m512i& diff) {
+    const __m512i bucket = TwoChecks ? _mm512_xor_si512(_mm512_gf2p8affine_epi64_epi8(p.r, t.bucket.r, 0),
+                                                        _mm512_gf2p8affine_epi64_epi8(p.g, t.bucket.g, 0))
+                                     : hash(p, t.bucket);
     const __m512i slot =
         _mm512_xor_si512(hash(p, t.slot), look(t.displace, bucket, _mm512_movepi8_mask(bucket)));
     const __mmask64 high = _mm512_movepi8_mask(slot);
-    diff = differ(diff, p, look(t.red, slot, high), look(t.green, slot, high), look(t.blue, slot, high));
+    if constexpr (TwoChecks) {
+        diff = _mm512_ternarylogic_epi32(diff, p.r, look(t.red, slot, high), 0xF6);
+        diff = _mm512_ternarylogic_epi32(diff, p.g, look(t.green, slot, high), 0xF6);
+    } else {
+        diff = differ(diff, p, look(t.red, slot, high), look(t.green, slot, high), look(t.blue, slot, high));
+    }
     return look(t.index, slot, high);
 }
 
@@ -177,13 +220,14 @@ VALDRINE_512_INLINE inline __m256i pairs(__m512i ix) {
 }
 
 template <typename Hash, bool Four>
-VALDRINE_512 bool mapRow(const std::uint8_t (*tables)[256], const std::uint64_t* m, const std::uint32_t* src,
-                         std::uint8_t* dst, int width, const std::uint32_t* next) {
+VALDRINE_512 bool mapRow(const std::uint8_t (*tables)[256], const std::uint64_t* m, int order,
+                         const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next) {
     Hash t;
     if constexpr (std::is_same_v<Hash, Small>)
         t = small(tables, m);
     else
-        t = large(tables, m);
+        t = large<std::is_same_v<Hash, Large<true>>>(tables, m);
+    const Split bytes = splitFor(order);
     // Right to left: the rows go bottom up, so the whole walk through the page goes down in memory, which
     // the hardware prefetcher follows as well as a walk up (unlike each row up, then a jump down).
     (void)next;
@@ -191,7 +235,8 @@ VALDRINE_512 bool mapRow(const std::uint8_t (*tables)[256], const std::uint64_t*
     const int whole = width / 64 * 64;
     if (whole < width) {
         const int n = width - whole;
-        const __m512i ix = _mm512_maskz_mov_epi8(firstBytes(n), indices(t, loadPart(src + whole, n), diff));
+        const __m512i ix =
+            _mm512_maskz_mov_epi8(firstBytes(n), indices(t, loadPart(bytes, src + whole, n), diff));
         diff = _mm512_maskz_mov_epi8(firstBytes(n), diff);
         if constexpr (Four)
             _mm256_mask_storeu_epi8(dst + whole / 2, __mmask32(firstBytes((n + 1) / 2)), pairs(ix));
@@ -199,7 +244,7 @@ VALDRINE_512 bool mapRow(const std::uint8_t (*tables)[256], const std::uint64_t*
             _mm512_mask_storeu_epi8(dst + whole, firstBytes(n), ix);
     }
     for (int x = whole - 64; x >= 0; x -= 64) {
-        const __m512i ix = indices(t, loadAll(src + x), diff);
+        const __m512i ix = indices(t, loadAll(bytes, src + x), diff);
         if constexpr (Four)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x / 2), pairs(ix));
         else
@@ -245,9 +290,10 @@ VALDRINE_512 bool twoBits(const std::uint32_t* src, std::uint8_t* dst, int width
 VALDRINE_512 void hashKeys(const std::uint64_t* m, const std::uint32_t* keys, std::size_t count,
                            std::uint8_t* out) {
     const Matrices matrix = matrices(m);
+    const Split bytes = splitFor(0);
     for (std::size_t k = 0; k < count; k += 64) {
         const int n = int(std::min<std::size_t>(64, count - k));
-        _mm512_mask_storeu_epi8(out + k, firstBytes(n), hash(loadPart(keys + k, n), matrix));
+        _mm512_mask_storeu_epi8(out + k, firstBytes(n), hash(loadPart(bytes, keys + k, n), matrix));
     }
 }
 
@@ -280,11 +326,28 @@ bool BmpPaletteMap512::build(const std::uint32_t* colours, std::size_t entries) 
         ++count;
     }
     m_built4 = entries <= 16;
+    m_order = 0;
+    m_twoChecks = false;
     if (count <= 16 && seekSmall(keys.data(), indices.data(), count)) {
         m_slots = 64;
         return true;
     }
-    if (seekLarge(keys.data(), indices.data(), count)) {
+    // A full table: each order in turn leaves one channel out of the comparison.
+    for (int order = 0; order < 3 && count == 256; ++order) {
+        std::array<std::uint32_t, 256> ordered;
+        for (std::size_t k = 0; k < count; ++k) {
+            ordered[k] = 0;
+            for (int c = 0; c < 3; ++c)
+                ordered[k] |= (keys[k] >> (8 * orders[order][c]) & 0xFF) << (16 - 8 * c);
+        }
+        if (seekLarge(ordered.data(), indices.data(), count, true)) {
+            m_slots = 256;
+            m_order = order;
+            m_twoChecks = true;
+            return true;
+        }
+    }
+    if (seekLarge(keys.data(), indices.data(), count, false)) {
         m_slots = 256;
         return true;
     }
@@ -315,15 +378,22 @@ bool BmpPaletteMap512::seekSmall(const std::uint32_t* keys, const std::uint8_t* 
     return false;
 }
 
-bool BmpPaletteMap512::seekLarge(const std::uint32_t* keys, const std::uint8_t* indices, std::size_t count) {
+bool BmpPaletteMap512::seekLarge(const std::uint32_t* keys, const std::uint8_t* indices, std::size_t count,
+                                 bool twoChecks) {
     // Hash and displace: the colours go into 256 buckets by one hash, then bucket by bucket, the largest
     // first, each is given the displacement (xor-ed into a second hash) that puts all its colours in free
     // slots. A bucket of one colour always finds one; the larger ones come while most slots are free.
     Random random;
     std::array<std::uint8_t, 256> bucketOf, slotOf;
-    for (int attempt = 0; attempt < 32; ++attempt) {
+    for (int attempt = 0; attempt < (twoChecks ? 12 : 32); ++attempt) {
         for (std::uint64_t& m : m_matrices)
             m = random();
+        if (twoChecks) {
+            // The bucket without b, the slot one to one in b.
+            m_matrices[2] = 0;
+            while (!invertible(m_matrices[5]))
+                m_matrices[5] = random();
+        }
         hashKeys(m_matrices, keys, count, bucketOf.data());
         hashKeys(m_matrices + 3, keys, count, slotOf.data());
         // Each bucket's colours as a list: its first, then each one's next.
@@ -403,15 +473,19 @@ bool BmpPaletteMap512::seekLarge(const std::uint32_t* keys, const std::uint8_t* 
 bool BmpPaletteMap512::map8(const std::uint32_t* src, std::uint8_t* dst, int width,
                             const std::uint32_t* next) const {
     if (m_slots == 64)
-        return mapRow<Small, false>(m_tables, m_matrices, src, dst, width, next);
-    return mapRow<Large, false>(m_tables, m_matrices, src, dst, width, next);
+        return mapRow<Small, false>(m_tables, m_matrices, m_order, src, dst, width, next);
+    if (m_twoChecks)
+        return mapRow<Large<true>, false>(m_tables, m_matrices, m_order, src, dst, width, next);
+    return mapRow<Large<false>, false>(m_tables, m_matrices, m_order, src, dst, width, next);
 }
 
 bool BmpPaletteMap512::map4(const std::uint32_t* src, std::uint8_t* dst, int width,
                             const std::uint32_t* next) const {
     if (m_slots == 64)
-        return mapRow<Small, true>(m_tables, m_matrices, src, dst, width, next);
-    return mapRow<Large, true>(m_tables, m_matrices, src, dst, width, next);
+        return mapRow<Small, true>(m_tables, m_matrices, m_order, src, dst, width, next);
+    if (m_twoChecks)
+        return mapRow<Large<true>, true>(m_tables, m_matrices, m_order, src, dst, width, next);
+    return mapRow<Large<false>, true>(m_tables, m_matrices, m_order, src, dst, width, next);
 }
 
 bool BmpPaletteMap512::mapTwoBits(const std::uint32_t* src, std::uint8_t* dst, int width,

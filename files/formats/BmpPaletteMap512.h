@@ -35,10 +35,12 @@ public:
 
 private:
     bool seekSmall(const std::uint32_t* keys, const std::uint8_t* indices, std::size_t count);
-    bool seekLarge(const std::uint32_t* keys, const std::uint8_t* indices, std::size_t count);
+    bool seekLarge(const std::uint32_t* keys, const std::uint8_t* indices, std::size_t count, bool twoChecks);
 
     int m_slots = 0; // 64 or 256 once built
     bool m_built4 = false;
+    bool m_twoChecks = false; // a full table: blue (or the channel the order puts last) not compared
+    int m_order = 0;          // which byte of a pixel each hashed channel takes
     // The bit matrices (GF(2), a byte per row) of the two hashes, each applied to red, green and blue:
     // the bucket (256 slots only), then the slot before displacement.
     std::uint64_t m_matrices[6] = {};
