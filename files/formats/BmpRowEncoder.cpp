@@ -330,6 +330,7 @@ public:
             ++few;
         }
         m_few = few <= 2;
+        // The AVX-512 kernels' hash where the processor has them, else the one below.
         if (m_fast.build(m_colours.data(), entries) || m_few)
             return;
         // A table of 16 entries or fewer gets 64 slots, the size the vector lookup below holds in
@@ -370,20 +371,17 @@ public:
     }
 
     void map(const std::uint32_t* src, std::uint8_t* ix, int width, const std::uint32_t* next) {
-        if (m_fast.built()) {
-            if (m_fast.map8(src, ix, width, next))
-                return;
-        } else {
-            if (m_few && mapTwo(src, ix, width, next, m_fewColours.data(), m_fewIndices.data()))
-                return;
+        if (m_fast.built() && m_fast.map8(src, ix, width, next))
+            return;
+        if (m_few && mapTwo(src, ix, width, next, m_fewColours.data(), m_fewIndices.data()))
+            return;
 #ifdef VALDRINE_SMALL_HASH
-            if (m_perfect && m_shift == 32 - smallHashBits && m_avx512 &&
-                mapSmall(src, ix, width, next, m_multiplier, m_slots.data()))
-                return;
+        if (m_perfect && m_shift == 32 - smallHashBits && m_avx512 &&
+            mapSmall(src, ix, width, next, m_multiplier, m_slots.data()))
+            return;
 #endif
-            if (m_perfect && mapRow(src, ix, width, next, m_multiplier, m_shift, m_slots.data()))
-                return;
-        }
+        if (m_perfect && mapRow(src, ix, width, next, m_multiplier, m_shift, m_slots.data()))
+            return;
         // Colours outside the table: each pixel to its nearest entry, runs of one colour looked up once.
         std::uint32_t last = 0xFFFFFFFFu;
         std::uint8_t lastIndex = 0;
