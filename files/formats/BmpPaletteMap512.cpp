@@ -325,11 +325,12 @@ bool BmpPaletteMap512::build(const std::uint32_t* colours, std::size_t entries) 
         indices[count] = std::uint8_t(sorted[i]);
         ++count;
     }
-    m_built4 = entries <= 16;
+    m_built4 = false;
     m_order = 0;
     m_twoChecks = false;
     if (count <= 16 && seekSmall(keys.data(), indices.data(), count)) {
         m_slots = 64;
+        m_built4 = entries <= 16;
         return true;
     }
     // A full table: each order in turn leaves one channel out of the comparison.
@@ -481,11 +482,7 @@ bool BmpPaletteMap512::map8(const std::uint32_t* src, std::uint8_t* dst, int wid
 
 bool BmpPaletteMap512::map4(const std::uint32_t* src, std::uint8_t* dst, int width,
                             const std::uint32_t* next) const {
-    if (m_slots == 64)
-        return mapRow<Small, true>(m_tables, m_matrices, m_order, src, dst, width, next);
-    if (m_twoChecks)
-        return mapRow<Large<true>, true>(m_tables, m_matrices, m_order, src, dst, width, next);
-    return mapRow<Large<false>, true>(m_tables, m_matrices, m_order, src, dst, width, next);
+    return m_built4 && mapRow<Small, true>(m_tables, m_matrices, m_order, src, dst, width, next);
 }
 
 bool BmpPaletteMap512::mapTwoBits(const std::uint32_t* src, std::uint8_t* dst, int width,

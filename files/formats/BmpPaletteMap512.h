@@ -19,7 +19,7 @@ public:
     // index); false when none was found or the processor lacks the instructions.
     bool build(const std::uint32_t* colours, std::size_t entries);
     bool built() const { return m_slots != 0; }
-    // Whether every index fits in four bits (map4 then applies).
+    // Whether map4 applies: the 64-slot hash, and every index in four bits.
     bool nibbles() const { return m_built4; }
 
     // One row of indices, a byte per pixel (map8) or two to a byte, the left in the high bits (map4); false
