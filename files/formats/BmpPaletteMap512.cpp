@@ -221,7 +221,7 @@ VALDRINE_512_INLINE inline __m256i pairs(__m512i ix) {
 
 template <typename Hash, bool Four>
 VALDRINE_512 bool mapRow(const std::uint8_t (*tables)[256], const std::uint64_t* m, int order,
-                         const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next) {
+                         const std::uint32_t* src, std::uint8_t* dst, int width) {
     Hash t;
     if constexpr (std::is_same_v<Hash, Small>)
         t = small(tables, m);
@@ -230,7 +230,6 @@ VALDRINE_512 bool mapRow(const std::uint8_t (*tables)[256], const std::uint64_t*
     const Split bytes = splitFor(order);
     // Right to left: the rows go bottom up, so the whole walk through the page goes down in memory, which
     // the hardware prefetcher follows as well as a walk up (unlike each row up, then a jump down).
-    (void)next;
     __m512i diff = _mm512_setzero_si512();
     const int whole = width / 64 * 64;
     if (whole < width) {
@@ -253,7 +252,7 @@ VALDRINE_512 bool mapRow(const std::uint8_t (*tables)[256], const std::uint64_t*
     return _mm512_test_epi8_mask(diff, diff) == 0;
 }
 
-VALDRINE_512 bool twoBits(const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next,
+VALDRINE_512 bool twoBits(const std::uint32_t* src, std::uint8_t* dst, int width,
                           const std::uint32_t* colours, const std::uint8_t* indices) {
     const __m512i low = _mm512_set1_epi32(0xFFFFFF);
     const __m512i first = _mm512_set1_epi32(int(colours[0])), second = _mm512_set1_epi32(int(colours[1]));
@@ -261,7 +260,6 @@ VALDRINE_512 bool twoBits(const std::uint32_t* src, std::uint8_t* dst, int width
     // Reverses the bits of each byte: the mask's first pixel is its low bit, the file's the high bit.
     const __m128i reverse = _mm_set1_epi64x(std::int64_t(0x8040201008040201u));
     std::uint64_t missed = 0;
-    (void)next;
     // Right to left, as mapRow.
     for (int x = (width - 1) / 64 * 64; x >= 0; x -= 64) {
         const int n = std::min(64, width - x);
@@ -471,24 +469,21 @@ bool BmpPaletteMap512::seekLarge(const std::uint32_t* keys, const std::uint8_t* 
     return false;
 }
 
-bool BmpPaletteMap512::map8(const std::uint32_t* src, std::uint8_t* dst, int width,
-                            const std::uint32_t* next) const {
+bool BmpPaletteMap512::map8(const std::uint32_t* src, std::uint8_t* dst, int width) const {
     if (m_slots == 64)
-        return mapRow<Small, false>(m_tables, m_matrices, m_order, src, dst, width, next);
+        return mapRow<Small, false>(m_tables, m_matrices, m_order, src, dst, width);
     if (m_twoChecks)
-        return mapRow<Large<true>, false>(m_tables, m_matrices, m_order, src, dst, width, next);
-    return mapRow<Large<false>, false>(m_tables, m_matrices, m_order, src, dst, width, next);
+        return mapRow<Large<true>, false>(m_tables, m_matrices, m_order, src, dst, width);
+    return mapRow<Large<false>, false>(m_tables, m_matrices, m_order, src, dst, width);
 }
 
-bool BmpPaletteMap512::map4(const std::uint32_t* src, std::uint8_t* dst, int width,
-                            const std::uint32_t* next) const {
-    return m_built4 && mapRow<Small, true>(m_tables, m_matrices, m_order, src, dst, width, next);
+bool BmpPaletteMap512::map4(const std::uint32_t* src, std::uint8_t* dst, int width) const {
+    return m_built4 && mapRow<Small, true>(m_tables, m_matrices, m_order, src, dst, width);
 }
 
 bool BmpPaletteMap512::mapTwoBits(const std::uint32_t* src, std::uint8_t* dst, int width,
-                                  const std::uint32_t* next, const std::uint32_t* colours,
-                                  const std::uint8_t* indices) {
-    return twoBits(src, dst, width, next, colours, indices);
+                                  const std::uint32_t* colours, const std::uint8_t* indices) {
+    return twoBits(src, dst, width, colours, indices);
 }
 
 #pragma GCC diagnostic pop
@@ -503,16 +498,16 @@ bool BmpPaletteMap512::build(const std::uint32_t*, std::size_t) {
     return false;
 }
 
-bool BmpPaletteMap512::map8(const std::uint32_t*, std::uint8_t*, int, const std::uint32_t*) const {
+bool BmpPaletteMap512::map8(const std::uint32_t*, std::uint8_t*, int) const {
     return false;
 }
 
-bool BmpPaletteMap512::map4(const std::uint32_t*, std::uint8_t*, int, const std::uint32_t*) const {
+bool BmpPaletteMap512::map4(const std::uint32_t*, std::uint8_t*, int) const {
     return false;
 }
 
 bool BmpPaletteMap512::mapTwoBits(const std::uint32_t*, std::uint8_t*, int, const std::uint32_t*,
-                                  const std::uint32_t*, const std::uint8_t*) {
+                                  const std::uint8_t*) {
     return false;
 }
 

@@ -23,14 +23,15 @@ public:
     bool nibbles() const { return m_built4; }
 
     // One row of indices, a byte per pixel (map8) or two to a byte, the left in the high bits (map4); false
-    // if a pixel's colour is not in the table (the row's bytes are then to be written again). `next` is
-    // the row encoded after this one, fetched meanwhile.
-    bool map8(const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next) const;
-    bool map4(const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next) const;
+    // if a pixel's colour is not in the table (the row's bytes are then to be written again). Rows are
+    // walked right to left: taken bottom up, the page is then read straight down in memory, a walk the
+    // hardware prefetcher follows without help.
+    bool map8(const std::uint32_t* src, std::uint8_t* dst, int width) const;
+    bool map4(const std::uint32_t* src, std::uint8_t* dst, int width) const;
 
     // A 1-bit row of a table of two distinct colours (`colours`, an unused one 0xFFFFFFFF) with their
     // lowest indices, eight pixels to a byte, the left in the high bit; false if a pixel has neither.
-    static bool mapTwoBits(const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next,
+    static bool mapTwoBits(const std::uint32_t* src, std::uint8_t* dst, int width,
                            const std::uint32_t* colours, const std::uint8_t* indices);
 
 private:

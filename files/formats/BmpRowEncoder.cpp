@@ -350,8 +350,8 @@ public:
     // A 1-bit row straight from the pixels where the table has two colours and the row no other.
     bool mapBits(const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next) {
         if (BmpPaletteMap512::supported())
-            return m_few && BmpPaletteMap512::mapTwoBits(src, dst, width, next, m_fewColours.data(),
-                                                         m_fewIndices.data());
+            return m_few &&
+                   BmpPaletteMap512::mapTwoBits(src, dst, width, m_fewColours.data(), m_fewIndices.data());
 #ifdef VALDRINE_TWO_BITS
 #ifdef VALDRINE_SMALL_HASH
         if (m_avx512)
@@ -366,12 +366,12 @@ public:
 
     // A 4-bit row straight from the pixels where the AVX-512 kernels apply and the row has table colours
     // only.
-    bool mapNibbles(const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next) {
-        return m_fast.built() && m_fast.nibbles() && m_fast.map4(src, dst, width, next);
+    bool mapNibbles(const std::uint32_t* src, std::uint8_t* dst, int width) {
+        return m_fast.built() && m_fast.nibbles() && m_fast.map4(src, dst, width);
     }
 
     void map(const std::uint32_t* src, std::uint8_t* ix, int width, const std::uint32_t* next) {
-        if (m_fast.built() && m_fast.map8(src, ix, width, next))
+        if (m_fast.built() && m_fast.map8(src, ix, width))
             return;
         if (m_few && mapTwo(src, ix, width, next, m_fewColours.data(), m_fewIndices.data()))
             return;
@@ -515,7 +515,7 @@ void BmpRowEncoder::encode(const std::uint32_t* src, std::uint8_t* dst, const st
     }
     if (m_bits == 1 && m_palette->mapBits(src, dst, width, next))
         return;
-    if (m_bits == 4 && m_palette->mapNibbles(src, dst, width, next))
+    if (m_bits == 4 && m_palette->mapNibbles(src, dst, width))
         return;
     std::uint8_t* ix = m_indices.get();
     m_palette->map(src, ix, width, next);

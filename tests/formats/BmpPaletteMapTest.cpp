@@ -167,12 +167,12 @@ TEST(BmpPaletteMap, TheVectorHashCoversEveryTableShape) {
         for (int width : {1, 63, 64, 65, 300}) {
             const auto pixels = row(table.colours, width, false, true, random);
             std::vector<std::uint8_t> ix(static_cast<std::size_t>(width));
-            ASSERT_TRUE(map.map8(pixels.data(), ix.data(), width, pixels.data())) << table.name;
+            ASSERT_TRUE(map.map8(pixels.data(), ix.data(), width)) << table.name;
             for (int x = 0; x < width; ++x)
                 ASSERT_EQ(ix[std::size_t(x)], nearest(table.colours, pixels[std::size_t(x)]))
                     << table.name << ", width " << width << ", x " << x;
             const auto strays = row(table.colours, width, true, false, random);
-            EXPECT_FALSE(map.map8(strays.data(), ix.data(), width, strays.data())) << table.name;
+            EXPECT_FALSE(map.map8(strays.data(), ix.data(), width)) << table.name;
         }
     }
 }
