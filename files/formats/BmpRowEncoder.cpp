@@ -1,6 +1,7 @@
 #include "files/formats/BmpRowEncoder.h"
 
 #include "files/formats/BmpPack512.h"
+#include "files/formats/BmpPaletteMap512.h"
 #include "files/formats/BmpRows.h" // VALDRINE_ROW_LOOP
 #include "files/formats/BmpWriter.h"
 
@@ -330,7 +331,8 @@ public:
             ++few;
         }
         m_few = few <= 2;
-        if (m_few)
+        // The AVX-512 kernels' hash where the processor has them, else the one below.
+        if (m_fast.build(m_colours.data(), entries) || m_few)
             return;
         // A table of 16 entries or fewer gets 64 slots, the size the vector lookup below holds in
         // registers (enough multipliers separate so few colours); a larger one the smallest table
@@ -348,6 +350,9 @@ public:
 
     // A 1-bit row straight from the pixels where the table has two colours and the row no other.
     bool mapBits(const std::uint32_t* src, std::uint8_t* dst, int width, const std::uint32_t* next) {
+        if (BmpPaletteMap512::supported())
+            return m_few &&
+                   BmpPaletteMap512::mapTwoBits(src, dst, width, m_fewColours.data(), m_fewIndices.data());
 #ifdef VALDRINE_TWO_BITS
 #ifdef VALDRINE_SMALL_HASH
         if (m_avx512)
@@ -360,7 +365,15 @@ public:
 #endif
     }
 
+    // A 4-bit row straight from the pixels where the AVX-512 kernels apply and the row has table colours
+    // only.
+    bool mapNibbles(const std::uint32_t* src, std::uint8_t* dst, int width) {
+        return m_fast.built() && m_fast.nibbles() && m_fast.map4(src, dst, width);
+    }
+
     void map(const std::uint32_t* src, std::uint8_t* ix, int width, const std::uint32_t* next) {
+        if (m_fast.built() && m_fast.map8(src, ix, width))
+            return;
         if (m_few && mapTwo(src, ix, width, next, m_fewColours.data(), m_fewIndices.data()))
             return;
 #ifdef VALDRINE_SMALL_HASH
@@ -422,6 +435,7 @@ private:
     }
 
     std::vector<std::uint32_t> m_table;
+    BmpPaletteMap512 m_fast; // built where the processor has the instructions
     std::array<std::uint32_t, 256> m_colours;
     std::vector<std::uint32_t> m_slots;
     std::uint32_t m_multiplier = 0;
@@ -522,6 +536,8 @@ void BmpRowEncoder::encode(const std::uint32_t* src, std::uint8_t* dst, const st
         return;
     }
     if (m_bits == 1 && m_palette->mapBits(src, dst, width, next))
+        return;
+    if (m_bits == 4 && m_palette->mapNibbles(src, dst, width))
         return;
     std::uint8_t* ix = m_indices.get();
     m_palette->map(src, ix, width, next);
