@@ -228,26 +228,26 @@ VALDRINE_512 bool mapRow(const std::uint8_t (*tables)[256], const std::uint64_t*
     else
         t = large<std::is_same_v<Hash, Large<true>>>(tables, m);
     const Split bytes = splitFor(order);
-    // Right to left: the rows go bottom up, so the whole walk through the page goes down in memory, which
-    // the hardware prefetcher follows as well as a walk up (unlike each row up, then a jump down).
+    // Left to right: the writer takes the page's rows top down, so the walk goes up through memory.
     __m512i diff = _mm512_setzero_si512();
     const int whole = width / 64 * 64;
-    if (whole < width) {
-        const int n = width - whole;
-        const __m512i ix =
-            _mm512_maskz_mov_epi8(firstBytes(n), indices(t, loadPart(bytes, src + whole, n), diff));
-        diff = _mm512_maskz_mov_epi8(firstBytes(n), diff);
-        if constexpr (Four)
-            _mm256_mask_storeu_epi8(dst + whole / 2, __mmask32(firstBytes((n + 1) / 2)), pairs(ix));
-        else
-            _mm512_mask_storeu_epi8(dst + whole, firstBytes(n), ix);
-    }
-    for (int x = whole - 64; x >= 0; x -= 64) {
+    for (int x = 0; x < whole; x += 64) {
         const __m512i ix = indices(t, loadAll(bytes, src + x), diff);
         if constexpr (Four)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x / 2), pairs(ix));
         else
             _mm512_storeu_si512(dst + x, ix);
+    }
+    if (whole < width) {
+        const int n = width - whole;
+        __m512i tail = _mm512_setzero_si512();
+        const __m512i ix =
+            _mm512_maskz_mov_epi8(firstBytes(n), indices(t, loadPart(bytes, src + whole, n), tail));
+        diff = _mm512_or_si512(diff, _mm512_maskz_mov_epi8(firstBytes(n), tail));
+        if constexpr (Four)
+            _mm256_mask_storeu_epi8(dst + whole / 2, __mmask32(firstBytes((n + 1) / 2)), pairs(ix));
+        else
+            _mm512_mask_storeu_epi8(dst + whole, firstBytes(n), ix);
     }
     return _mm512_test_epi8_mask(diff, diff) == 0;
 }
@@ -260,8 +260,8 @@ VALDRINE_512 bool twoBits(const std::uint32_t* src, std::uint8_t* dst, int width
     // Reverses the bits of each byte: the mask's first pixel is its low bit, the file's the high bit.
     const __m128i reverse = _mm_set1_epi64x(std::int64_t(0x8040201008040201u));
     std::uint64_t missed = 0;
-    // Right to left, as mapRow.
-    for (int x = (width - 1) / 64 * 64; x >= 0; x -= 64) {
+    // Left to right, as mapRow.
+    for (int x = 0; x < width; x += 64) {
         const int n = std::min(64, width - x);
         std::uint64_t isFirst = 0, isSecond = 0;
         for (int k = 0; k < 4; ++k) {
