@@ -208,6 +208,8 @@ VALDRINE_TARGET512 inline void fillRun(std::uint32_t* row, int at, int count, in
         return;
     }
     _mm512_storeu_si512(d, pattern);
+    if (count <= 16) // a stroke's run: the store queue, not the branch, limits drawings
+        return;
     _mm512_storeu_si512(d + 16, pattern);
     for (int k = 32; k < count; k += 16) {
         if (room - k >= 16)
