@@ -18,7 +18,9 @@ namespace formats {
 #ifdef VALDRINE_PALETTE_512
 // GCC 12 takes the intrinsics' deliberately undefined pass-through operands for uninitialised values.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace {
 
