@@ -24,8 +24,8 @@ public:
 
     // One row of indices, a byte per pixel (map8) or two to a byte, the left in the high bits (map4); false
     // if a pixel's colour is not in the table (the row's bytes are then to be written again). Rows are
-    // walked right to left: taken bottom up, the page is then read straight down in memory, a walk the
-    // hardware prefetcher follows without help.
+    // walked left to right: the writer takes the page top down, so the page is read straight up in memory,
+    // a walk the hardware prefetcher follows without help.
     bool map8(const std::uint32_t* src, std::uint8_t* dst, int width) const;
     bool map4(const std::uint32_t* src, std::uint8_t* dst, int width) const;
 
