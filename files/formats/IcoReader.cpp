@@ -131,16 +131,17 @@ DibHeader IcoReader::readBmpEntry(std::span<const std::uint8_t> entry) {
 }
 
 bool IcoReader::pngChunksFit(std::span<const std::uint8_t> entry) {
-    // After the signature: length (4, big-endian), type (4), data, CRC (4), until IEND.
+    // After the signature: length (4, big-endian), type (4), data, CRC (4), until IEND. The PNG reader acts
+    // on a chunk's length as soon as it has read the length and type, so a chunk counts from 8 bytes on.
     std::size_t at = pngSignature.size();
-    while (entry.size() - at >= 12) {
+    while (entry.size() - at >= 8) {
         const std::uint64_t length = bigEndian32(entry, at);
-        if (length > entry.size() - at - 12)
-            return false;
         const bool end = std::equal(entry.begin() + static_cast<std::ptrdiff_t>(at) + 4,
                                     entry.begin() + static_cast<std::ptrdiff_t>(at) + 8, "IEND");
         if (end)
             return true;
+        if (length + 12 > entry.size() - at)
+            return false;
         at += 12 + static_cast<std::size_t>(length);
     }
     return true; // what follows is too short to announce anything

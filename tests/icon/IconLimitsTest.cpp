@@ -6,10 +6,12 @@
 #include "../metafile/MetafileTestSupport.h"
 #include "app/Messages.h"
 #include "files/IconFile.h"
+#include "files/formats/IcoReader.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,10 +75,10 @@ TEST(IconLimits, AnEntryWithoutItsMaskIsOpaque) {
     EXPECT_EQ(qAlpha(picture.shown.pixel(0, 0)), 0x80);
 }
 
-// An icon of one PNG entry: `png` with `inserted` put just before its IEND chunk.
-Bytes pngIcon(const QByteArray& png, const Bytes& inserted) {
-    Bytes entry(png.begin(), png.end());
-    entry.insert(entry.end() - 12, inserted.begin(), inserted.end());
+// An icon of one PNG entry: `png` with `inserted` put just before its IEND chunk, or in its place.
+Bytes pngIcon(const QByteArray& png, const Bytes& inserted, bool withoutEnd) {
+    Bytes entry(png.begin(), png.end() - (withoutEnd ? 12 : 0));
+    entry.insert(entry.end() - (withoutEnd ? 0 : 12), inserted.begin(), inserted.end());
     Bytes b;
     for (std::uint32_t v : {0u, 1u, 1u})
         put16(b, v);
@@ -109,17 +111,32 @@ TEST(IconLimits, APngChunkMustFitInItsEntry) {
     struct Row {
         const char* name;
         Bytes inserted;
+        bool withoutEnd;           // `inserted` ends the entry, in place of the IEND chunk
+        bool fits;                 // every chunk that the PNG reader would size lies within the entry
         std::string_view expected; // empty: opens
     };
     const Row rows[] = {
-        {"as written", {}, {}},
-        {"a text chunk of 700 MB in 30 bytes", chunk(700u << 20, "tEXt", 30), Messages::invalidIcon},
-        {"a chunk one byte longer than the rest", chunk(12 + 1 + 12, "tEXt", 0), Messages::invalidIcon},
+        {"as written", {}, false, true, {}},
+        {"a text chunk of 700 MB in 30 bytes", chunk(700u << 20, "tEXt", 30), false, false,
+         Messages::invalidIcon},
+        {"a chunk one byte longer than the rest", chunk(12 + 1 + 12, "tEXt", 0), false, false,
+         Messages::invalidIcon},
+        // The reader sizes a chunk by its length and type, before its data and CRC arrive.
+        {"the entry ending in the header of a 700 MB chunk", chunk(700u << 20, "tEXt", 2), true, false,
+         Messages::invalidIcon},
+        {"the entry ending in a chunk header with no room for its CRC", chunk(0, "tEXt", 3), true, false,
+         Messages::invalidIcon},
+        // Too short to announce a length: the PNG reader fails on it by itself.
+        {"the entry ending 7 bytes into a chunk", Bytes{0, 0, 0, 0, 't', 'E', 'X'}, true, true,
+         Messages::invalidIcon},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(testsupport::failureText([&] { readIcon(pngIcon(png, row.inserted)); }),
-                  std::string(row.expected))
+    for (const Row& row : rows) {
+        const Bytes file = pngIcon(png, row.inserted, row.withoutEnd);
+        constexpr std::size_t entryOffset = 22;
+        EXPECT_EQ(formats::IcoReader::pngChunksFit(std::span(file).subspan(entryOffset)), row.fits)
             << row.name;
+        EXPECT_EQ(testsupport::failureText([&] { readIcon(file); }), std::string(row.expected)) << row.name;
+    }
 }
 
 } // namespace
