@@ -147,7 +147,7 @@ bool EmfPlayer::playState(const MetafileRecord& r) {
         scaleWindowExt(r.i32(0), r.i32(4), r.i32(8), r.i32(12));
         break;
     case emr::SetWorldTransform:
-        m_dc.world = EmfFields::xform(r, 0);
+        modifyWorldTransform(EmfFields::xform(r, 0), 4); // as MWT_SET
         break;
     case emr::ModifyWorldTransform:
         modifyWorldTransform(EmfFields::xform(r, 0), r.u32(24));

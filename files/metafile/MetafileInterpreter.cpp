@@ -28,6 +28,27 @@ double ellipseAngle(const QRectF& box, QPointF p) {
     return std::atan2(-(p.y() - c.y()) / b, (p.x() - c.x()) / a) * degreesPerRadian;
 }
 
+// Extents and transforms that a record would make infinite or not a number are refused, the record then
+// changing nothing: every coordinate mapped through them would be lost, and Qt's path clipping does not
+// survive such coordinates.
+bool finite(const QSizeF& size) {
+    return std::isfinite(size.width()) && std::isfinite(size.height());
+}
+
+bool finite(const QTransform& t) {
+    for (double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+QSizeF scaled(const QSizeF& ext, double xNum, double xDenom, double yNum, double yDenom) {
+    if (xDenom == 0 || yDenom == 0)
+        return ext;
+    const QSizeF result(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
+    return finite(result) ? result : ext;
+}
+
 } // namespace
 
 MetafileInterpreter::MetafileInterpreter(MetafileTarget& target, const QTransform& deviceToOutput,
@@ -81,34 +102,33 @@ QTransform MetafileInterpreter::pageTransform() const {
 }
 
 void MetafileInterpreter::scaleWindowExt(double xNum, double xDenom, double yNum, double yDenom) {
-    if (xDenom != 0 && yDenom != 0)
-        m_dc.windowExt =
-            QSizeF(m_dc.windowExt.width() * xNum / xDenom, m_dc.windowExt.height() * yNum / yDenom);
+    m_dc.windowExt = scaled(m_dc.windowExt, xNum, xDenom, yNum, yDenom);
 }
 
 void MetafileInterpreter::scaleViewportExt(double xNum, double xDenom, double yNum, double yDenom) {
-    if (xDenom != 0 && yDenom != 0)
-        m_dc.viewportExt =
-            QSizeF(m_dc.viewportExt.width() * xNum / xDenom, m_dc.viewportExt.height() * yNum / yDenom);
+    m_dc.viewportExt = scaled(m_dc.viewportExt, xNum, xDenom, yNum, yDenom);
 }
 
 void MetafileInterpreter::modifyWorldTransform(const QTransform& xform, std::uint32_t mode) {
+    QTransform world = m_dc.world;
     switch (mode) {
     case 1: // MWT_IDENTITY
-        m_dc.world = QTransform();
+        world = QTransform();
         break;
     case 2: // MWT_LEFTMULTIPLY: the new transform applies first
-        m_dc.world = xform * m_dc.world;
+        world = xform * m_dc.world;
         break;
     case 3: // MWT_RIGHTMULTIPLY
-        m_dc.world = m_dc.world * xform;
+        world = m_dc.world * xform;
         break;
     case 4: // MWT_SET
-        m_dc.world = xform;
+        world = xform;
         break;
     default:
         break;
     }
+    if (finite(world))
+        m_dc.world = world;
 }
 
 void MetafileInterpreter::selectObject(const MetafileObject& object) {

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,30 @@ const PixelCase pixelCases[] = {
      },
      {{50, 50}, {75, 75}},
      {{30, 30}}},
+    // A transform that is not finite is refused (the record changes nothing): a clip mapped through it
+    // took the path clipping down.
+    {"AWorldTransformNotANumberIsRefused",
+     [](EmfBuilder& b) {
+         blackFill(b);
+         b.record(emr::SetWorldTransform,
+                  {EmfBuilder::f32(1), 0, 0, EmfBuilder::f32(1), EmfBuilder::f32(40), 0})
+             .record(emr::SetWorldTransform, {EmfBuilder::f32(std::numeric_limits<float>::quiet_NaN()), 0, 0,
+                                              EmfBuilder::f32(1), 0, 0})
+             .record(emr::IntersectClipRect, {0, 0, 48, 96})
+             .record(emr::Rectangle, {0, 0, 20, 20});
+     },
+     {{50, 10}},
+     {{10, 10}, {70, 10}}},
+    {"AnInfiniteWorldTransformIsRefused",
+     [](EmfBuilder& b) {
+         blackFill(b);
+         b.record(emr::ModifyWorldTransform, {EmfBuilder::f32(std::numeric_limits<float>::infinity()), 0, 0,
+                                              EmfBuilder::f32(1), 0, 0, 2})
+             .record(emr::IntersectClipRect, {0, 0, 48, 96})
+             .record(emr::Rectangle, {0, 0, 20, 20});
+     },
+     {{10, 10}},
+     {{30, 10}}},
     {"RestoreDcUndoesTheTransform",
      [](EmfBuilder& b) {
          blackFill(b);

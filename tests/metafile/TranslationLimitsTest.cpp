@@ -37,24 +37,23 @@ Bytes translated(const EmfBuilder& builder) {
     return EmfToWmf::translate(formats::EmfReader(emf));
 }
 
-TEST(TranslationLimits, ACoordinateThatIsNotANumberIsWrittenAsZero) {
+// A world transform that is not a number is refused, as in playing: the line is written as without it.
+TEST(TranslationLimits, ATransformThatIsNotANumberIsRefused) {
     const std::uint32_t nan = EmfBuilder::f32(std::numeric_limits<float>::quiet_NaN());
-    EmfBuilder builder(96, 96);
-    builder.record(emr::SetWorldTransform, {nan, 0, 0, EmfBuilder::f32(1), 0, 0})
-        .record(emr::CreatePen, {1, 0, 3, 0, 0x0000FF})
-        .record(emr::SelectObject, {1})
-        .record(emr::MoveToEx, {5, 5})
-        .record(emr::LineTo, {70, 60});
-    const Bytes wmf = translated(builder);
-    const auto lines = wordsOf(wmf, wmr::Polyline);
-    ASSERT_EQ(lines.size(), 1u);
-    // The count, then x and y of each point: x went through the transform's not-a-number and is 0, y
-    // did not (it is the line's own, in the finer record unit).
-    ASSERT_EQ(lines[0].size(), 5u);
-    EXPECT_EQ(lines[0][1], 0);
-    EXPECT_EQ(lines[0][3], 0);
-    EXPECT_GT(lines[0][4], lines[0][2]);
-    EXPECT_GT(lines[0][2], 0);
+    const auto line = [](EmfBuilder& builder) {
+        builder.record(emr::CreatePen, {1, 0, 3, 0, 0x0000FF})
+            .record(emr::SelectObject, {1})
+            .record(emr::MoveToEx, {5, 5})
+            .record(emr::LineTo, {70, 60});
+    };
+    EmfBuilder withNan(96, 96);
+    withNan.record(emr::SetWorldTransform, {nan, 0, 0, EmfBuilder::f32(1), 0, 0});
+    line(withNan);
+    EmfBuilder plain(96, 96);
+    line(plain);
+    const Bytes wmf = translated(withNan);
+    ASSERT_EQ(wordsOf(wmf, wmr::Polyline).size(), 1u);
+    EXPECT_EQ(wordsOf(wmf, wmr::Polyline), wordsOf(translated(plain), wmr::Polyline));
 }
 
 TEST(TranslationLimits, TextAdvancesPastTheRangeAreHeldToIt) {
