@@ -114,6 +114,17 @@ public:
     // Fills from here up to (toRow, toX), exclusive, in stored raster order, and moves there.
     void fillTo(int toRow, int toX, std::uint32_t value) {
         toRow = std::min(toRow, m_out.height);
+        if (row < toRow) {
+            BmpRows::fill(rowBits() + x, m_out.width - x, value);
+            nextRow();
+        }
+        // Whole rows in one fill where the rows follow one another in memory: a delta or an early end of
+        // a tall picture passes over millions of them.
+        if (row < toRow && m_out.stride == std::ptrdiff_t(m_out.width) * 4) {
+            const int top = m_topDown ? row : m_out.height - toRow;
+            std::fill_n(m_out.row(top), std::size_t(toRow - row) * std::size_t(m_out.width), value);
+            row = toRow;
+        }
         while (row < toRow) {
             BmpRows::fill(rowBits() + x, m_out.width - x, value);
             nextRow();

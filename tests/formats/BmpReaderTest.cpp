@@ -377,6 +377,12 @@ TEST(BmpReader, RunLengthEscapes) {
          rleFile(2, 2, 1, {0x01, 0x02, 0x00, 0x02, 0x00, 0x05, 0x02, 0x03}),
          {S, S, G, S}},
         {"rle8 data ends", rleFile(2, 2, 1, {0x01, 0x02}), {W, W, G, W}},
+        // Whole rows passed over at once, in both row orders.
+        {"rle8 end of bitmap after a pixel", rleFile(2, 3, 1, {0x01, 0x02, 0x00, 0x01}), {S, S, S, S, G, S}},
+        {"rle8 top-down end of bitmap after a pixel",
+         rleFile(2, -3, 1, {0x01, 0x02, 0x00, 0x01}),
+         {G, S, S, S, S, S}},
+        {"rle8 top-down data ends after a pixel", rleFile(2, -3, 1, {0x01, 0x02}), {G, W, W, W, W, W}},
         {"rle8 data ends in an escape", rleFile(2, 2, 1, {0x01, 0x02, 0x00}), {W, W, G, W}},
         {"rle8 data ends in a delta", rleFile(2, 2, 1, {0x01, 0x02, 0x00, 0x02, 0x01}), {W, W, G, W}},
         {"rle8 absolute run cut short", rleFile(4, 1, 1, {0x00, 0x04, 0x01, 0x02}), {R, G, W, W}},
