@@ -5,6 +5,7 @@
 #include "files/formats/BmpWriter.h"
 #include "files/formats/MetafileRecord.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -44,18 +45,21 @@ DibShape shapeOf(std::span<const std::uint8_t> info) {
         bitCount = formats::readU16(info, 14);
         compression = formats::readU32(info, 16);
         colours = formats::readU32(info, 32);
-        if (headerSize == 40 && compression == 3)
-            masks = 12;
-        if (headerSize == 40 && compression == 6)
-            masks = 16;
+        // The masks that the header does not hold follow it (four bytes each).
+        if (compression == 3 || compression == 6) {
+            const std::size_t wanted = compression == 6 ? 4 : 3;
+            masks = 4 * (wanted - std::min<std::size_t>(wanted, (headerSize - 40) / 4));
+        }
     } else {
         return shape;
     }
+    const bool core = headerSize == 12;
+    const bool paletted = bitCount == 1 || bitCount == 4 || bitCount == 8;
     const bool depthOk =
-        bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
+        core ? paletted || bitCount == 24 : paletted || bitCount == 16 || bitCount == 24 || bitCount == 32;
     const bool compressionOk = compression == 0 || (compression == 1 && bitCount == 8) ||
                                (compression == 2 && bitCount == 4) ||
-                               ((compression == 3 || compression == 6) && bitCount >= 16);
+                               ((compression == 3 || compression == 6) && (bitCount == 16 || bitCount == 32));
     if (width <= 0 || height <= 0 || planes != 1 || !depthOk || !compressionOk)
         return shape;
     if (bitCount <= 8 && (colours == 0 || colours > (1u << bitCount)))
