@@ -4,50 +4,40 @@
 
 #include "files/metafile/MetafileBitmap.h"
 
+#include "../formats/BmpTestSupport.h"
 #include "EmfBuilder.h"
+#include "files/metafile/MetafileBitmap.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using bmptest::Bytes;
 
-void put16(Bytes& b, std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(Bytes& b, std::uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-
-// A 2 x 2 bitmap: a `headerSize`-byte information header (the core one for 12), `masks` colour masks
-// after it, then `pixelBytes` bytes of pixels.
-Bytes dib(std::uint32_t headerSize, std::uint16_t bits, std::uint32_t compression, int masks,
-          std::size_t pixelBytes) {
+// A 2 x 2 bitmap: its information header (the core one for a size of 12), the colour masks after it, then
+// `pixelBytes` bytes of pixels.
+Bytes dib(std::uint32_t headerSize, std::uint16_t bits, std::uint32_t compression,
+          const std::vector<std::uint32_t>& masksAfter, std::size_t pixelBytes) {
     Bytes b;
-    put32(b, headerSize);
     if (headerSize == 12) {
-        put16(b, 2);
-        put16(b, 2);
-        put16(b, 1);
-        put16(b, bits);
+        bmptest::put32(b, 12);
+        for (std::uint32_t v : {2u, 2u, 1u, std::uint32_t(bits)})
+            bmptest::put16(b, v);
     } else {
-        put32(b, 2);
-        put32(b, 2);
-        put16(b, 1);
-        put16(b, bits);
-        put32(b, compression);
-        b.resize(headerSize, 0);
-        // Masks inside a longer header: 5-6-5 and an alpha mask.
-        const std::uint32_t inHeader[] = {0xF800, 0x07E0, 0x001F, 0};
-        for (std::size_t i = 0; i < 4 && 40 + 4 * i + 4 <= headerSize; ++i)
-            for (int k = 0; k < 4; ++k)
-                b[40 + 4 * i + std::size_t(k)] = static_cast<std::uint8_t>(inHeader[i] >> (8 * k));
+        bmptest::InfoHeader h;
+        h.size = headerSize;
+        h.width = 2;
+        h.height = 2;
+        h.bitCount = bits;
+        h.compression = compression;
+        // A longer header holds as many of the 5-6-5 masks as it has room for.
+        for (std::uint32_t m : {0xF800u, 0x07E0u, 0x001Fu, 0u})
+            if (40 + 4 * (h.inHeaderMasks.size() + 1) <= headerSize)
+                h.inHeaderMasks.push_back(m);
+        b = bmptest::infoHeader(h);
     }
-    for (int i = 0; i < masks; ++i)
-        put32(b, i == 0 ? 0xF800 : i == 1 ? 0x07E0 : 0x001F);
+    for (std::uint32_t m : masksAfter)
+        bmptest::put32(b, m);
     b.resize(b.size() + pixelBytes, 0xFF);
     return b;
 }
@@ -58,14 +48,15 @@ TEST(MetafileBitmap, ABitmapTheCodecWouldRefuseIsSkipped) {
         Bytes dib;
         bool decoded;
     };
+    const std::vector<std::uint32_t> masks565 = {0xF800, 0x07E0, 0x001F};
     const Row rows[] = {
         {"24 bits", EmfBuilder::dib24(2, 2, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}), true},
-        {"16 bits with masks", dib(40, 16, 3, 3, 8), true},
-        {"24 bits with masks", dib(40, 24, 3, 3, 16), false},
-        {"a core header at 16 bits", dib(12, 16, 0, 0, 8), false},
-        {"a core header at 32 bits", dib(12, 32, 0, 0, 16), false},
-        {"a 52-byte header whose alpha mask is missing", dib(52, 16, 6, 0, 0), false},
-        {"a 52-byte header with its alpha mask after it", dib(52, 16, 6, 1, 8), true},
+        {"16 bits with masks", dib(40, 16, 3, masks565, 8), true},
+        {"24 bits with masks", dib(40, 24, 3, masks565, 16), false},
+        {"a core header at 16 bits", dib(12, 16, 0, {}, 8), false},
+        {"a core header at 32 bits", dib(12, 32, 0, {}, 16), false},
+        {"a 52-byte header whose alpha mask is missing", dib(52, 16, 6, {}, 0), false},
+        {"a 52-byte header with its alpha mask after it", dib(52, 16, 6, {0}, 8), true},
     };
     for (const Row& row : rows) {
         std::uint64_t budget = 100;
