@@ -11,9 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -144,7 +142,7 @@ VALDRINE_ROW_LOOP void pack1(const std::uint8_t* ix, std::uint8_t* dst, int widt
 // comparison with the colour found there, without a branch; a row with a colour outside the table is
 // mapped again pixel by pixel to the nearest entries.
 constexpr std::uint32_t maxHashBits = 14;
-constexpr std::uint32_t smallHashBits = 6;
+constexpr std::uint32_t minHashBits = 6;
 constexpr std::uint32_t noSlot = 0xFFFF;
 
 // Each slot holds colour << 8 | index. The pointers are restrict so that the compiler knows the index
@@ -193,45 +191,6 @@ VALDRINE_ROW_LOOP bool mapTwo(const std::uint32_t* src, std::uint8_t* ix, int wi
                               const std::uint8_t* indices) {
     return mapFew<2>(src, ix, width, next, colours, indices);
 }
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(VALDRINE_NO_ROW_CLONES)
-#define VALDRINE_SMALL_HASH 1
-// The same for a table of 64 slots (16 colours or fewer) with AVX-512: the slots sit in four registers
-// and two permutations look sixteen pixels up at once, where a gather or its scalar replacement takes
-// one load per pixel.
-__attribute__((target("avx512f"))) bool mapSmall(const std::uint32_t* __restrict src,
-                                                 std::uint8_t* __restrict ix, int width,
-                                                 const std::uint32_t* next, std::uint32_t multiplier,
-                                                 const std::uint32_t* __restrict slots) {
-    const __m512i mul = _mm512_set1_epi32(int(multiplier));
-    const __m512i colour = _mm512_set1_epi32(0xFFFFFF), upperHalf = _mm512_set1_epi32(32);
-    const __m512i s0 = _mm512_loadu_si512(slots), s1 = _mm512_loadu_si512(slots + 16);
-    const __m512i s2 = _mm512_loadu_si512(slots + 32), s3 = _mm512_loadu_si512(slots + 48);
-    constexpr unsigned shift = 32 - smallHashBits;
-    __mmask16 wrong = 0;
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        __builtin_prefetch(next + x);
-        const __m512i pixel = _mm512_loadu_si512(src + x);
-        const __m512i slot =
-            _mm512_maskz_srli_epi32(__mmask16(0xFFFF), _mm512_mullo_epi32(pixel, mul), shift);
-        const __m512i entry = _mm512_mask_blend_epi32(_mm512_test_epi32_mask(slot, upperHalf),
-                                                      _mm512_permutex2var_epi32(s0, slot, s1),
-                                                      _mm512_permutex2var_epi32(s2, slot, s3));
-        wrong |= _mm512_cmpneq_epi32_mask(_mm512_maskz_srli_epi32(__mmask16(0xFFFF), entry, 8),
-                                          _mm512_and_si512(pixel, colour));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(ix + x),
-                         _mm512_maskz_cvtepi32_epi8(__mmask16(0xFFFF), entry));
-    }
-    std::uint32_t rest = 0;
-    for (; x < width; ++x) {
-        const std::uint32_t entry = slots[(src[x] * multiplier) >> shift];
-        ix[x] = std::uint8_t(entry);
-        rest |= (entry >> 8) ^ (src[x] & 0xFFFFFF);
-    }
-    return wrong == 0 && rest == 0;
-}
-#endif
 
 #if defined(__SSE2__) && !defined(VALDRINE_NO_ROW_CLONES)
 #define VALDRINE_TWO_BITS 1
@@ -283,31 +242,6 @@ bool mapTwoBits(const std::uint32_t* src, std::uint8_t* dst, int width, const st
 }
 #endif
 
-#ifdef VALDRINE_SMALL_HASH
-// The same sixteen pixels a step with AVX-512, whose comparisons give the bits as masks.
-__attribute__((target("avx512f"))) bool mapTwoBits512(const std::uint32_t* src, std::uint8_t* dst, int width,
-                                                      const std::uint32_t* next, const std::uint32_t* colours,
-                                                      const std::uint8_t* indices) {
-    const __m512i colour = _mm512_set1_epi32(0xFFFFFF);
-    const __m512i first = _mm512_set1_epi32(int(colours[0])), second = _mm512_set1_epi32(int(colours[1]));
-    const unsigned firstBits = indices[0] & 1 ? 0xFFFF : 0, secondBits = indices[1] & 1 ? 0xFFFF : 0;
-    unsigned hit = 0xFFFF;
-    int j = 0;
-    for (; j + 2 <= width / 8; j += 2) {
-        __builtin_prefetch(next + 8 * j);
-        const __m512i key = _mm512_and_si512(_mm512_loadu_si512(src + 8 * j), colour);
-        const unsigned isFirst = _mm512_cmpeq_epi32_mask(key, first),
-                       isSecond = _mm512_cmpeq_epi32_mask(key, second);
-        hit &= isFirst | isSecond;
-        const unsigned bits = (isFirst & firstBits) | (isSecond & secondBits);
-        dst[j] = reversedBits[bits & 0xFF];
-        dst[j + 1] = reversedBits[bits >> 8];
-    }
-    // The last pixels (fewer than sixteen) as the SSE2 loop does them.
-    return hit == 0xFFFF && mapTwoBits(src + 8 * j, dst + j, width - 8 * j, next + 8 * j, colours, indices);
-}
-#endif
-
 } // namespace
 
 class BmpRowEncoder::PaletteMapper {
@@ -334,18 +268,12 @@ public:
         // The AVX-512 kernels' hash where the processor has them, else the one below.
         if (m_fast.build(m_colours.data(), entries) || m_few)
             return;
-        // A table of 16 entries or fewer gets 64 slots, the size the vector lookup below holds in
-        // registers (enough multipliers separate so few colours); a larger one the smallest table
-        // (16 slots per colour squared, where most multipliers separate them) that keeps the lookups in
-        // the nearest cache, the largest for 256 colours.
-        if (entries <= 16)
-            m_perfect = seek(entries, smallHashBits, 256);
-        if (!m_perfect) {
-            std::uint32_t bits = smallHashBits + 1;
-            while (bits < maxHashBits && (std::size_t(1) << bits) < 16 * entries * entries)
-                ++bits;
-            m_perfect = seek(entries, bits, 64);
-        }
+        // The smallest table (16 slots per colour squared, where most multipliers separate them) that
+        // keeps the lookups in the nearest cache, the largest for 256 colours.
+        std::uint32_t bits = minHashBits;
+        while (bits < maxHashBits && (std::size_t(1) << bits) < 16 * entries * entries)
+            ++bits;
+        m_perfect = seek(entries, bits, 64);
     }
 
     // A 1-bit row straight from the pixels where the table has two colours and the row no other.
@@ -354,10 +282,6 @@ public:
             return m_few &&
                    BmpPaletteMap512::mapTwoBits(src, dst, width, m_fewColours.data(), m_fewIndices.data());
 #ifdef VALDRINE_TWO_BITS
-#ifdef VALDRINE_SMALL_HASH
-        if (m_avx512)
-            return m_few && mapTwoBits512(src, dst, width, next, m_fewColours.data(), m_fewIndices.data());
-#endif
         return m_few && mapTwoBits(src, dst, width, next, m_fewColours.data(), m_fewIndices.data());
 #else
         (void)src, (void)dst, (void)width, (void)next;
@@ -376,11 +300,6 @@ public:
             return;
         if (m_few && mapTwo(src, ix, width, next, m_fewColours.data(), m_fewIndices.data()))
             return;
-#ifdef VALDRINE_SMALL_HASH
-        if (m_perfect && m_shift == 32 - smallHashBits && m_avx512 &&
-            mapSmall(src, ix, width, next, m_multiplier, m_slots.data()))
-            return;
-#endif
         if (m_perfect && mapRow(src, ix, width, next, m_multiplier, m_shift, m_slots.data()))
             return;
         // Colours outside the table: each pixel to its nearest entry, runs of one colour looked up once.
@@ -440,9 +359,6 @@ private:
     std::vector<std::uint32_t> m_slots;
     std::uint32_t m_multiplier = 0;
     std::uint32_t m_shift = 32;
-#ifdef VALDRINE_SMALL_HASH
-    bool m_avx512 = __builtin_cpu_supports("avx512f");
-#endif
     bool m_perfect = false;
     bool m_few = false;
     std::array<std::uint32_t, 2> m_fewColours;
