@@ -2,8 +2,8 @@
 // way "Sauver" does (the picture's own kind), or the picture's pixels as PNG when OUT ends in ".png".
 // On failure (memory refused included) it prints the French message on the error output and exits with 1;
 // a wrong use exits with 2.
-#include "app/Failure.h"
-#include "app/Messages.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 #include "files/PictureFile.h"
 
 #include <QBuffer>
