@@ -1,7 +1,7 @@
 #include "app/Layout.h"
 
 #include "app/Maker.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 
 namespace {
 
