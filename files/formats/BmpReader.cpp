@@ -24,10 +24,6 @@ constexpr std::uint32_t infoHeaderSize = 40;
 constexpr std::uint32_t white = 0xFFFFFFFFu;
 constexpr std::size_t noLimit = std::numeric_limits<std::size_t>::max();
 
-[[noreturn]] void invalid(DibUse use) {
-    throw Failure(std::string(use == DibUse::IconWithMask ? Messages::invalidIcon : Messages::invalidBitmap));
-}
-
 bool depthAllowed(std::uint32_t compression, std::uint16_t bits, bool core) {
     if (core)
         return compression == BmpFormat::rgb && (bits == 1 || bits == 4 || bits == 8 || bits == 24);
@@ -46,22 +42,40 @@ bool depthAllowed(std::uint32_t compression, std::uint16_t bits, bool core) {
     }
 }
 
-// The DIB header, masks and colour table. `tableLimit` is where the pixels begin according to a file
-// header (relative to the DIB): a colour table that would run past it is cut there. `tableStart` receives
-// the end of the header and masks.
-DibHeader readDibHeader(std::span<const std::uint8_t> dib, DibUse use, std::size_t tableLimit,
+// Little-endian fields at an offset the caller has checked.
+std::uint16_t le16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t(le16(p)) | std::uint32_t(le16(p + 2)) << 16;
+}
+
+// The DIB header, masks and colour table, checked without throwing. `tableLimit` is where the pixels begin
+// according to a file header (relative to the DIB): a colour table that would run past it is cut there.
+// `tableStart` receives the end of the header and masks.
+DibCheck checkDibHeader(std::span<const std::uint8_t> dib, DibUse use, std::size_t tableLimit,
                         std::size_t& tableStart) {
-    ByteReader in(dib);
-    DibHeader h;
+    DibCheck check;
+    DibHeader& h = check.header;
     h.use = use;
     BmpFormat& f = h.format;
+    const auto fail = [&check](std::string_view text) {
+        check.failure = text;
+        return check;
+    };
+    const auto invalid = [&] {
+        return fail(use == DibUse::IconWithMask ? Messages::invalidIcon : Messages::invalidBitmap);
+    };
 
-    const std::uint32_t headerSize = in.u32();
+    if (dib.size() < 4)
+        return fail(Messages::streamRead);
+    const std::uint8_t* d = dib.data();
+    const std::uint32_t headerSize = le32(d);
     if (headerSize != coreHeaderSize && headerSize < infoHeaderSize)
-        invalid(use);
+        return invalid();
     // The header is read whole: a file that ends inside it fails with the stream text.
-    if (!in.has(headerSize - 4))
-        throw Failure(std::string(Messages::streamRead));
+    if (dib.size() < headerSize)
+        return fail(Messages::streamRead);
     f.headerSize = headerSize;
 
     std::int64_t width = 0;
@@ -70,91 +84,94 @@ DibHeader readDibHeader(std::span<const std::uint8_t> dib, DibUse use, std::size
     std::uint32_t colorsUsed = 0;
     const bool core = headerSize == coreHeaderSize;
     if (core) {
-        width = in.u16();
-        height = in.u16();
-        planes = in.u16();
-        f.bitCount = in.u16();
+        width = le16(d + 4);
+        height = le16(d + 6);
+        planes = le16(d + 8);
+        f.bitCount = le16(d + 10);
         f.compression = BmpFormat::rgb;
     } else {
-        width = in.i32();
-        height = in.i32();
-        planes = in.u16();
-        f.bitCount = in.u16();
-        f.compression = in.u32();
-        h.imageSize = in.u32();
-        f.xPelsPerMeter = in.i32();
-        f.yPelsPerMeter = in.i32();
-        colorsUsed = in.u32();
-        in.skip(4); // colours important
+        width = std::int32_t(le32(d + 4));
+        height = std::int32_t(le32(d + 8));
+        planes = le16(d + 12);
+        f.bitCount = le16(d + 14);
+        f.compression = le32(d + 16);
+        h.imageSize = le32(d + 20);
+        f.xPelsPerMeter = std::int32_t(le32(d + 24));
+        f.yPelsPerMeter = std::int32_t(le32(d + 28));
+        colorsUsed = le32(d + 32);
     }
     if (planes != 1 || !depthAllowed(f.compression, f.bitCount, core))
-        invalid(use);
+        return invalid();
     const bool runLength = f.compression == BmpFormat::rle8 || f.compression == BmpFormat::rle4;
     if (width < 0 || height == INT_MIN || (use == DibUse::IconWithMask && runLength))
-        invalid(use);
+        return invalid();
     h.topDown = height < 0;
     height = height < 0 ? -height : height;
     if (use == DibUse::IconWithMask)
         height /= 2;
     // The size check comes before anything is allocated; 64-bit products of 31-bit sides cannot overflow.
     if (std::uint64_t(width) * std::uint64_t(height) > BmpReader::maxPixels)
-        invalid(use);
+        return invalid();
     h.width = int(width);
     h.height = int(height);
     h.rowBytes = std::size_t((std::uint64_t(width) * f.bitCount + 31) / 32 * 4);
     if (use == DibUse::IconWithMask)
         h.maskRowBytes = std::size_t((std::uint64_t(width) + 31) / 32 * 4);
 
-    // Colour masks: inside a header of 52 bytes or more, else right after the header.
+    std::size_t at = headerSize;
     if (f.compression == BmpFormat::bitFields || f.compression == BmpFormat::alphaBitFields) {
+        // Colour masks: inside a header of 52 bytes or more, else right after the header.
         f.hasMasks = true;
-        const int wanted = f.compression == BmpFormat::alphaBitFields ? 4 : 3;
+        const std::size_t wanted = f.compression == BmpFormat::alphaBitFields ? 4 : 3;
+        const std::size_t inHeader = std::min<std::size_t>(4, (headerSize - infoHeaderSize) / 4);
+        if (wanted > inHeader && dib.size() - at < 4 * (wanted - inHeader))
+            return fail(Messages::streamRead);
         std::uint32_t masks[4] = {0, 0, 0, 0};
-        in.seek(infoHeaderSize);
-        const int inHeader = std::min<int>(4, int((headerSize - infoHeaderSize) / 4));
-        for (int i = 0; i < inHeader; ++i)
-            masks[i] = in.u32();
-        in.seek(headerSize);
-        for (int i = inHeader; i < wanted; ++i)
-            masks[i] = in.u32();
+        for (std::size_t i = 0; i < std::max(wanted, inHeader); ++i)
+            masks[i] = le32(i < inHeader ? d + infoHeaderSize + 4 * i : d + at + 4 * (i - inHeader));
+        at += 4 * (wanted > inHeader ? wanted - inHeader : 0);
         f.redMask = masks[0];
         f.greenMask = masks[1];
         f.blueMask = masks[2];
         f.alphaMask = masks[3];
-    } else {
-        in.seek(headerSize);
-        if (f.bitCount == 16) {
-            f.redMask = 0x7C00;
-            f.greenMask = 0x03E0;
-            f.blueMask = 0x001F;
-        } else if (f.bitCount == 32) {
-            f.redMask = 0xFF0000;
-            f.greenMask = 0x00FF00;
-            f.blueMask = 0x0000FF;
-        }
+    } else if (f.bitCount == 16) {
+        f.redMask = 0x7C00;
+        f.greenMask = 0x03E0;
+        f.blueMask = 0x001F;
+    } else if (f.bitCount == 32) {
+        f.redMask = 0xFF0000;
+        f.greenMask = 0x00FF00;
+        f.blueMask = 0x0000FF;
     }
 
-    tableStart = in.position();
+    tableStart = at;
     // Colour table: as many entries as announced, all of the depth when none are; only up to 8 bits.
     const std::size_t entryBytes = core ? 3 : 4;
     if (f.bitCount <= 8) {
         const std::uint32_t full = 1u << f.bitCount;
         std::size_t entries = (colorsUsed == 0 || colorsUsed > full) ? full : colorsUsed;
-        if (tableLimit >= in.position() && tableLimit < in.position() + entries * entryBytes)
-            entries = (tableLimit - in.position()) / entryBytes;
-        const auto table = in.bytes(entries * entryBytes);
+        if (tableLimit >= at && tableLimit < at + entries * entryBytes)
+            entries = (tableLimit - at) / entryBytes;
+        if (dib.size() - at < entries * entryBytes)
+            return fail(Messages::streamRead);
         f.colorTable.resize(entries);
         for (std::size_t i = 0; i < entries; ++i) {
-            const std::uint8_t* e = table.data() + i * entryBytes;
+            const std::uint8_t* e = d + at + i * entryBytes;
             f.colorTable[i] = (std::uint32_t(e[2]) << 16) | (std::uint32_t(e[1]) << 8) | e[0];
         }
-        h.tableEnd = in.position();
+        h.tableEnd = at + entries * entryBytes;
     } else {
         // A table beside direct colours is only a hint for displays; the pixels follow it.
-        h.tableEnd = std::size_t(
-            std::min<std::uint64_t>(in.position() + std::uint64_t(colorsUsed) * entryBytes, dib.size()));
+        h.tableEnd =
+            std::size_t(std::min<std::uint64_t>(at + std::uint64_t(colorsUsed) * entryBytes, dib.size()));
     }
-    return h;
+    return check;
+}
+
+DibHeader validated(DibCheck check) {
+    if (!check.failure.empty())
+        throw Failure(std::string(check.failure));
+    return std::move(check.header);
 }
 
 // 256 opaque words: the table, then black for indices past it.
@@ -180,8 +197,9 @@ BmpHeader BmpReader::readHeader(std::span<const std::uint8_t> file) {
     const std::size_t offBits = std::size_t(fileHeader[10]) | (std::size_t(fileHeader[11]) << 8) |
                                 (std::size_t(fileHeader[12]) << 16) | (std::size_t(fileHeader[13]) << 24);
     std::size_t tableStart = 0;
-    header.dib = readDibHeader(file.subspan(fileHeaderSize), DibUse::Plain,
-                               offBits >= fileHeaderSize ? offBits - fileHeaderSize : noLimit, tableStart);
+    header.dib =
+        validated(checkDibHeader(file.subspan(fileHeaderSize), DibUse::Plain,
+                                 offBits >= fileHeaderSize ? offBits - fileHeaderSize : noLimit, tableStart));
     // An offset inside the headers is taken as unset (some writers leave it 0): the pixels then follow
     // the colour table.
     header.pixelOffset =
@@ -198,9 +216,13 @@ void BmpReader::decode(const BmpHeader& header, std::span<const std::uint8_t> fi
     decodeDib(header.dib, pixels, out);
 }
 
-DibHeader BmpReader::readDib(std::span<const std::uint8_t> dib, DibUse use) {
+DibCheck BmpReader::checkDib(std::span<const std::uint8_t> dib, DibUse use) {
     std::size_t tableStart = 0;
-    return readDibHeader(dib, use, noLimit, tableStart);
+    return checkDibHeader(dib, use, noLimit, tableStart);
+}
+
+DibHeader BmpReader::readDib(std::span<const std::uint8_t> dib, DibUse use) {
+    return validated(checkDib(dib, use));
 }
 
 void BmpReader::decodeDib(const DibHeader& h, std::span<const std::uint8_t> pixels, PixelBuffer out,
