@@ -4,14 +4,11 @@
 #include "app/Messages.h"
 #include "files/formats/BmpRle.h"
 #include "files/formats/BmpRows.h"
-#include "files/formats/BmpUnpack512.h"
 #include "files/formats/ByteReader.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <limits>
-#include <memory>
 #include <string>
 
 namespace formats {
@@ -174,16 +171,6 @@ DibHeader validated(DibCheck check) {
     return std::move(check.header);
 }
 
-// 256 opaque words: the table, then black for indices past it.
-std::array<std::uint32_t, 256> paletteOf(const BmpFormat& f) {
-    std::array<std::uint32_t, 256> palette;
-    palette.fill(0xFF000000u);
-    const std::size_t n = std::min<std::size_t>(f.colorTable.size(), 256);
-    for (std::size_t i = 0; i < n; ++i)
-        palette[i] = 0xFF000000u | f.colorTable[i];
-    return palette;
-}
-
 } // namespace
 
 BmpHeader BmpReader::readHeader(std::span<const std::uint8_t> file) {
@@ -228,143 +215,32 @@ DibHeader BmpReader::readDib(std::span<const std::uint8_t> dib, DibUse use) {
 void BmpReader::decodeDib(const DibHeader& h, std::span<const std::uint8_t> pixels, PixelBuffer out,
                           bool keepAlpha) {
     const BmpFormat& f = h.format;
-    const int width = std::min(h.width, out.width);
-    const int height = std::min(h.height, out.height);
-    if (width <= 0 || height <= 0)
+    out.width = std::min(h.width, out.width);
+    out.height = std::min(h.height, out.height);
+    if (out.width <= 0 || out.height <= 0)
         return;
-    out.width = width;
-    out.height = height;
 
     if (f.compression == BmpFormat::rle8 || f.compression == BmpFormat::rle4) {
-        const auto palette = paletteOf(f);
+        const auto palette = BmpRows::paletteOf(f);
         BmpRle::decode(pixels, f.compression == BmpFormat::rle4, h.topDown, palette.data(), out);
         return;
     }
 
-    // The converter of this depth, with its tables, chosen once for all rows.
-    const std::uint64_t pixelCount = std::uint64_t(width) * std::uint64_t(height);
-    std::array<std::uint32_t, 256> palette{};
-    std::unique_ptr<std::uint32_t[][8]> lut1;
-    std::unique_ptr<std::uint64_t[]> pairs;
-    // The AVX-512 kernels, where the processor has them, take the palette itself (or its byte planes).
-    const bool wide = BmpUnpack512::available();
-    BmpUnpack512::Planes planes;
-    BmpRows::Fields fields;
-    enum class Kind { Lut1, Pairs4, Palette8, Bgr24, Bgrx32, Rgb555, Rgb565, Fields16, Fields32 };
-    Kind kind = Kind::Bgr24;
-    std::uint32_t alphaOr = 0xFF000000u;
-    if (f.bitCount <= 8) {
-        palette = paletteOf(f);
-        if (f.bitCount == 1) {
-            kind = Kind::Lut1;
-            if (!wide) {
-                lut1.reset(new std::uint32_t[256][8]);
-                BmpRows::buildLut1(palette.data(), lut1.get());
-            }
-        } else if (f.bitCount == 4) {
-            kind = Kind::Pairs4;
-            if (!wide) {
-                pairs.reset(new std::uint64_t[256]);
-                BmpRows::buildPairs4(palette.data(), pairs.get());
-            }
-        } else {
-            kind = Kind::Palette8;
-            if (wide)
-                BmpUnpack512::planes(palette.data(), planes);
-        }
-    } else if (f.bitCount == 16 || f.bitCount == 32) {
-        // Uncompressed 32-bit data has its alpha, if any, in the fourth byte.
-        const std::uint32_t alphaMask =
-            (f.compression == BmpFormat::rgb && f.bitCount == 32) ? 0xFF000000u : f.alphaMask;
-        fields = BmpRows::fields(f.redMask, f.greenMask, f.blueMask, alphaMask, keepAlpha);
-        alphaOr = fields.alphaOr;
-        const bool opaque = alphaOr != 0;
-        if (f.bitCount == 16) {
-            const bool is555 = f.redMask == 0x7C00 && f.greenMask == 0x03E0 && f.blueMask == 0x001F;
-            const bool is565 = f.redMask == 0xF800 && f.greenMask == 0x07E0 && f.blueMask == 0x001F;
-            kind = opaque && is555 ? Kind::Rgb555 : opaque && is565 ? Kind::Rgb565 : Kind::Fields16;
-        } else {
-            const bool standard = f.redMask == 0xFF0000 && f.greenMask == 0xFF00 && f.blueMask == 0xFF &&
-                                  (alphaMask == 0xFF000000u || alphaMask == 0 || opaque);
-            kind = standard ? Kind::Bgrx32 : Kind::Fields32;
-        }
-    }
-
-    const auto convert = [&](const std::uint8_t* src, std::uint32_t* dst, int count) {
-        if (wide)
-            switch (kind) {
-            case Kind::Lut1:
-                return BmpUnpack512::expand1(src, dst, count, palette.data());
-            case Kind::Pairs4:
-                return BmpUnpack512::expand4(src, dst, count, palette.data());
-            case Kind::Palette8:
-                return BmpUnpack512::expand8(src, dst, count, planes);
-            case Kind::Bgr24:
-                return BmpUnpack512::bgr24(src, dst, count);
-            case Kind::Rgb555:
-            case Kind::Rgb565:
-            case Kind::Fields16:
-                return BmpUnpack512::fields16(src, dst, count, fields);
-            case Kind::Fields32:
-                return BmpUnpack512::fields32(src, dst, count, fields);
-            case Kind::Bgrx32:
-                break;
-            }
-        switch (kind) {
-        case Kind::Lut1:
-            return BmpRows::expand1(src, dst, count, lut1.get());
-        case Kind::Pairs4:
-            return BmpRows::expand4(src, dst, count, pairs.get());
-        case Kind::Palette8:
-            return BmpRows::expand8(src, dst, count, palette.data());
-        case Kind::Bgr24:
-            return BmpRows::bgr24(src, dst, count);
-        case Kind::Bgrx32:
-            return BmpRows::bgrx32(src, dst, count, alphaOr);
-        case Kind::Rgb555:
-            return BmpRows::rgb555(src, dst, count);
-        case Kind::Rgb565:
-            return BmpRows::rgb565(src, dst, count);
-        case Kind::Fields16:
-            return BmpRows::fields16(src, dst, count, fields);
-        case Kind::Fields32:
-            return BmpRows::fields32(src, dst, count, fields);
-        }
-    };
-
-    // A large picture's rows go through a small buffer and are streamed out (see BmpRows::stream).
-    const bool streaming = pixelCount * 4 >= BmpRows::streamFrom;
-    std::unique_ptr<std::uint32_t[]> buffer(streaming ? new std::uint32_t[BmpRows::chunk] : nullptr);
-    const auto convertRow = [&](const std::uint8_t* src, std::uint32_t* dst) {
-        if (!streaming)
-            return convert(src, dst, width);
-        // Chunks are a multiple of 8 pixels wide, so each starts on a byte of the source.
-        for (int x = 0; x < width; x += BmpRows::chunk) {
-            const int n = std::min(BmpRows::chunk, width - x);
-            convert(src + std::size_t(x) * f.bitCount / 8, buffer.get(), n);
-            BmpRows::stream(dst + x, buffer.get(), n);
-        }
-    };
-
     // Whole rows while the data lasts, then the pixels of a part row, then white.
-    const std::size_t rowBytes = h.rowBytes;
-    const std::size_t wholeRows = std::min<std::size_t>(pixels.size() / rowBytes, std::size_t(height));
-    for (int i = 0; i < height; ++i) {
-        std::uint32_t* dst = out.row(h.topDown ? i : height - 1 - i);
-        if (std::size_t(i) < wholeRows) {
-            convertRow(pixels.data() + std::size_t(i) * rowBytes, dst);
-        } else if (std::size_t(i) == wholeRows) {
-            const std::size_t have = pixels.size() - wholeRows * rowBytes;
-            const int given = int(std::min<std::uint64_t>(have * 8 / f.bitCount, std::uint64_t(width)));
-            if (given > 0)
-                convert(pixels.data() + std::size_t(i) * rowBytes, dst, given);
-            BmpRows::fill(dst + given, width - given, white);
-        } else {
-            BmpRows::fill(dst, width, white);
-        }
+    const BmpRows::Decoder decoder = BmpRows::decoderFor(f, keepAlpha);
+    const std::size_t wholeRows = std::min<std::size_t>(pixels.size() / h.rowBytes, std::size_t(out.height));
+    for (int i = 0; i < out.height; ++i) {
+        std::uint32_t* dst = out.row(h.topDown ? i : out.height - 1 - i);
+        int given = 0;
+        if (std::size_t(i) < wholeRows)
+            given = out.width;
+        else if (std::size_t(i) == wholeRows)
+            given = int(std::min<std::uint64_t>((pixels.size() - wholeRows * h.rowBytes) * 8 / f.bitCount,
+                                                std::uint64_t(out.width)));
+        if (given > 0)
+            decoder.row(pixels.data() + std::size_t(i) * h.rowBytes, dst, given);
+        std::fill(dst + given, dst + out.width, white);
     }
-    if (streaming)
-        BmpRows::streamDone();
 }
 
 std::vector<std::uint8_t> BmpReader::iconMask(const DibHeader& h, std::span<const std::uint8_t> pixels) {
