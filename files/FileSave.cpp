@@ -1,7 +1,7 @@
 #include "files/FileSave.h"
 
-#include "app/Failure.h"
-#include "app/Messages.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 
 #include <QDir>
 #include <algorithm>
@@ -198,9 +198,9 @@ void replaceByRename(const QString& path, const std::string& name, std::span<con
     }
 }
 
-// Writes `content` into the file itself, keeping its identity. The old bytes are held first, and a write
-// that fails puts back those it overwrote and the old size. `created`: the file is new (the target of a
-// link that pointed nowhere), and is removed again on failure.
+// Writes `content` into the file itself, keeping its identity. The old bytes that the new ones will cover
+// are held first, and a write that fails puts them back with the old size. `created`: the file is new (the
+// target of a link that pointed nowhere), and is removed again on failure.
 void writeInPlace(const QString& path, const std::string& name, std::span<const std::uint8_t> content,
                   bool created) {
     // O_NONBLOCK: a pipe put in the file's place since it was looked at is not waited on, then refused.
@@ -209,14 +209,14 @@ void writeInPlace(const QString& path, const std::string& name, std::span<const 
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         cannotCreate(path);
-    std::vector<std::uint8_t> old(std::size_t(status.st_size));
-    if (!readAt(file.get(), old))
+    const auto oldSize = off_t(status.st_size);
+    std::vector<std::uint8_t> covered(std::min(std::size_t(oldSize), content.size()));
+    if (!readAt(file.get(), covered))
         cannotCreate(path);
 
     const auto putBack = [&](std::size_t overwritten) {
-        const std::size_t count = std::min(overwritten, old.size());
-        writeAt(file.get(), std::span(old).first(count), 0);
-        if (::ftruncate(file.get(), off_t(old.size())) == 0)
+        writeAt(file.get(), std::span(covered).first(std::min(overwritten, covered.size())), 0);
+        if (::ftruncate(file.get(), oldSize) == 0)
             ::fsync(file.get());
         if (created) {
             char target[PATH_MAX];
@@ -225,23 +225,23 @@ void writeInPlace(const QString& path, const std::string& name, std::span<const 
         }
     };
 #ifdef Q_OS_LINUX
-    // Space for the whole picture is taken before a byte is overwritten, so a full disk or a quota
-    // fails here with the old file untouched; file systems without it go on and rely on putting back.
-    if (content.size() > old.size() &&
-        ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(content.size())) != 0 &&
+    // The space for the whole picture is taken before a byte is overwritten, so that a full disk, a quota
+    // or a size limit fails here with the old bytes untouched; where the file system cannot, the write
+    // goes on and a failure puts the old bytes back.
+    if (content.size() > std::size_t(oldSize) && ::fallocate(file.get(), 0, 0, off_t(content.size())) != 0 &&
         (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
         putBack(0);
         writeFailed();
     }
 #endif
     const std::size_t written = writeAt(file.get(), content, 0);
-    if (written != content.size() ||
-        (content.size() < old.size() && ::ftruncate(file.get(), off_t(content.size())) != 0) ||
-        ::fsync(file.get()) != 0) {
+    if (written != content.size() || ::fsync(file.get()) != 0 ||
+        (content.size() < std::size_t(oldSize) && ::ftruncate(file.get(), off_t(content.size())) != 0)) {
         putBack(written);
         writeFailed();
     }
-    if (!file.close())
+    // The old bytes past the new end went with the cut, the last step, once the new ones were on disk.
+    if (::fsync(file.get()) != 0 || !file.close())
         writeFailed();
 }
 

@@ -1,7 +1,7 @@
 #include "files/StagedRead.h"
 
-#include "app/Failure.h"
-#include "app/Messages.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 #include "files/formats/BmpFormat.h"
 #include "files/formats/EmfReader.h"
 #include "files/formats/WmfFormat.h"
