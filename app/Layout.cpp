@@ -3,56 +3,98 @@
 namespace {
 
 using K = ControlKind;
+using F = TForm1;
+
+// A palette piece: its place, size and picture come from its fragment.
+constexpr ControlRow thumbnail(const char* name, int fragment, ControlSettings settings = {}) {
+    return {&F::mol, name, K::Thumbnail, {}, nullptr, nullptr, -1, fragment, settings, {}};
+}
+
+// One row per control, columns as in ControlRow, the settings on a line of their own where they are long.
+// clang-format off
+constexpr ControlRow panelRows[] = {
+    {&F::Label2, "Label2", K::Label, {24, 8, 59, 16}, "Morceaux", "Bouts de mol\u00e9cules...", -1, 0,
+        {.font = "MS Sans Serif", .fontPixels = 13, .ink = qRgb(0, 0, 128)}, {}},
+    thumbnail("mol2", 2, {.cursor = Qt::DragMoveCursor}),
+    thumbnail("mol1", 1),
+    thumbnail("mol3", 3),
+    thumbnail("mol4", 4),
+    thumbnail("mol5", 5),
+    thumbnail("mol6", 6),
+    thumbnail("mol7", 7),
+    thumbnail("mol8", 8),
+    thumbnail("mol9", 9),
+    thumbnail("mol10", 10),
+    thumbnail("mol11", 11),
+    {&F::comgomme, "comgomme", K::ToolButton, {8, 472, 25, 25}, nullptr, "Gomme", -1, 0,
+        {.glyph = ":/glyphs/GOMME.bmp", .glyphSize = {22, 20}, .click = &F::comgommeClick}, {}},
+    thumbnail("mol20", 20),
+    thumbnail("mol21", 21),
+    thumbnail("mol22", 22),
+    thumbnail("mol23", 23),
+    thumbnail("mol25", 25),
+    thumbnail("mol26", 26),
+    thumbnail("mol27", 27),
+    thumbnail("mol28", 28),
+    thumbnail("mol29", 29),
+    thumbnail("mol30", 30),
+    thumbnail("mol32", 32),
+    thumbnail("mol31", 31),
+    thumbnail("mol33", 33),
+    thumbnail("mol34", 34),
+    thumbnail("mol35", 35),
+    {&F::SpeedButton1, "SpeedButton1", K::ToolButton, {40, 472, 25, 25}, nullptr, "Ajouter du texte", -1, 0,
+        {.glyph = ":/glyphs/FE.bmp", .glyphSize = {22, 17}, .click = &F::SpeedButton1Click}, {}},
+    {&F::sup, "sup", K::Edit, {72, 472, 33, 27}, "Fe", nullptr, 0, 0,
+        {.font = "Times New Roman", .fontPixels = 16}, {}},
+};
 
 constexpr ControlRow windowRows[] = {
-    {"pic", K::Page, 128, 8, 481, 505, nullptr, nullptr, -1, 0},
-    {"rectselect", K::Shape, 256, 40, 1, 1, nullptr, nullptr, -1, 0},
-    {"pic2", K::Image, 128, 296, 553, 217, nullptr, nullptr, -1, 0},
-    {"gommecursor", K::Shape, 288, 40, 10, 10, nullptr, nullptr, -1, 0},
-    {"Image1", K::Image, 632, 456, 57, 57, nullptr, nullptr, -1, 0},
-    {"Panel1", K::Panel, 0, 8, 113, 505, nullptr, nullptr, 0, 0},
-    {"comcopy", K::PushButton, 624, 8, 57, 25, "Copier", "Copier dans le presse-papier", 1, 0},
-    {"comannul", K::PushButton, 624, 72, 57, 25, "Annuler", nullptr, 2, 0},
-    {"comsave", K::PushButton, 624, 104, 57, 25, "Sauver", nullptr, 3, 0},
-    {"comopen", K::PushButton, 624, 136, 57, 25, "Ouvrir", nullptr, 4, 0},
-    {"comcls", K::PushButton, 624, 168, 57, 25, "Effacer", "Effacer la page", 5, 0},
-    {"comquit", K::PushButton, 624, 200, 57, 25, "Quitter", nullptr, 6, 0},
-    {"compast", K::PushButton, 624, 40, 57, 25, "Coller", nullptr, 7, 0},
-    {"comabout", K::PushButton, 624, 240, 57, 25, "A propos...", nullptr, 8, 0},
+    {&F::pic, "pic", K::Page, {128, 8, 481, 505}, nullptr, nullptr, -1, 0, {}, {}},
+    {&F::rectselect, "rectselect", K::Shape, {256, 40, 1, 1}, nullptr, nullptr, -1, 0, {.dotted = true}, {}},
+    {&F::pic2, "pic2", K::Image, {128, 296, 553, 217}, nullptr, nullptr, -1, 0, {.hidden = true}, {}},
+    {&F::gommecursor, "gommecursor", K::Shape, {288, 40, 10, 10}, nullptr, nullptr, -1, 0,
+        {.fill = qRgb(255, 255, 0)}, {}},
+    {&F::Image1, "Image1", K::Image, {632, 456, 57, 57}, nullptr, nullptr, -1, 0,
+        {.cursor = Qt::PointingHandCursor, .seeThrough = true}, {}},
+    {&F::Panel1, "Panel1", K::Panel, {0, 8, 113, 505}, nullptr, nullptr, 0, 0, {}, panelRows},
+    {&F::comcopy, "comcopy", K::PushButton, {624, 8, 57, 25}, "Copier", "Copier dans le presse-papier", 1, 0,
+        {.click = &F::comcopyClick}, {}},
+    {&F::comannul, "comannul", K::PushButton, {624, 72, 57, 25}, "Annuler", nullptr, 2, 0,
+        {.click = &F::comannulClick}, {}},
+    {&F::comsave, "comsave", K::PushButton, {624, 104, 57, 25}, "Sauver", nullptr, 3, 0,
+        {.click = &F::comsaveClick}, {}},
+    {&F::comopen, "comopen", K::PushButton, {624, 136, 57, 25}, "Ouvrir", nullptr, 4, 0,
+        {.click = &F::comopenClick}, {}},
+    {&F::comcls, "comcls", K::PushButton, {624, 168, 57, 25}, "Effacer", "Effacer la page", 5, 0,
+        {.click = &F::comclsClick}, {}},
+    {&F::comquit, "comquit", K::PushButton, {624, 200, 57, 25}, "Quitter", nullptr, 6, 0,
+        {.click = &F::comquitClick}, {}},
+    {&F::compast, "compast", K::PushButton, {624, 40, 57, 25}, "Coller", nullptr, 7, 0,
+        {.click = &F::compastClick}, {}},
+    {&F::comabout, "comabout", K::PushButton, {624, 240, 57, 25}, "A propos...", nullptr, 8, 0,
+        {.click = &F::comaboutClick}, {}},
 };
 
-constexpr ControlRow panelRows[] = {
-    {"Label2", K::Label, 24, 8, 59, 16, "Morceaux", "Bouts de mol\u00e9cules...", -1, 0},
-    {"mol2", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 2},
-    {"mol1", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 1},
-    {"mol3", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 3},
-    {"mol4", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 4},
-    {"mol5", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 5},
-    {"mol6", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 6},
-    {"mol7", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 7},
-    {"mol8", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 8},
-    {"mol9", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 9},
-    {"mol10", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 10},
-    {"mol11", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 11},
-    {"comgomme", K::ToolButton, 8, 472, 25, 25, nullptr, "Gomme", -1, 0},
-    {"mol20", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 20},
-    {"mol21", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 21},
-    {"mol22", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 22},
-    {"mol23", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 23},
-    {"mol25", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 25},
-    {"mol26", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 26},
-    {"mol27", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 27},
-    {"mol28", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 28},
-    {"mol29", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 29},
-    {"mol30", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 30},
-    {"mol32", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 32},
-    {"mol31", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 31},
-    {"mol33", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 33},
-    {"mol34", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 34},
-    {"mol35", K::Thumbnail, 0, 0, 0, 0, nullptr, nullptr, -1, 35},
-    {"SpeedButton1", K::ToolButton, 40, 472, 25, 25, nullptr, "Ajouter du texte", -1, 0},
-    {"sup", K::Edit, 72, 472, 33, 27, "Fe", nullptr, 0, 0},
+constexpr MenuRow menuRows[] = {
+    {&F::mnucopier,  "mnucopier",  "Copier",  &F::mnucopierClick},
+    {&F::mnucoller,  "mnucoller",  "Coller",  &F::mnucollerClick},
+    {&F::mnuannuler, "mnuannuler", "Annuler", &F::mnuannulerClick},
+    {&F::mnusauver,  "mnusauver",  "Sauver",  &F::mnusauverClick},
+    {&F::mnuouvrir,  "mnuouvrir",  "Ouvrir",  &F::mnuouvrirClick},
+    {&F::mnucls,     "mnucls",     "Effacer", &F::mnuclsClick},
+    {&F::mnuquit,    "mnuquit",    "Quitter", &F::mnuquitClick},
 };
+// clang-format on
+
+// Each row fills a member of its own kind.
+constexpr bool membersMatchKinds(std::span<const ControlRow> rows) {
+    for (const ControlRow& row : rows)
+        if (row.member.index() != std::size_t(row.kind) || !membersMatchKinds(row.children))
+            return false;
+    return true;
+}
+static_assert(membersMatchKinds(windowRows), "a layout row fills a member of another kind");
 
 } // namespace
 
@@ -60,6 +102,6 @@ std::span<const ControlRow> Layout::window() {
     return windowRows;
 }
 
-std::span<const ControlRow> Layout::panel() {
-    return panelRows;
+std::span<const MenuRow> Layout::menu() {
+    return menuRows;
 }
