@@ -6,6 +6,7 @@
 #include "files/BitmapFile.h"
 #include "page/Fragments.h"
 #include "page/PageControl.h"
+#include "toolkit/AccessibleControl.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/ImageControl.h"
 #include "toolkit/ShapeControl.h"
@@ -111,6 +112,7 @@ void TForm1::createControls() {
         QWidget::setTabOrder(chain[i - 1], chain[i]);
     if (chain.size() > 1)
         QWidget::setTabOrder(chain.back(), chain.front());
+    describePage();
     pic->installEventFilter(this);
 }
 
@@ -215,6 +217,13 @@ void TForm1::createControl(const ControlRow& row, QWidget* parent) {
     control->setObjectName(QString::fromLatin1(row.name));
     if (row.hint)
         control->setToolTip(text(row.hint));
+    // The role first: naming a control makes Qt describe it to a screen reader, with the role it has then.
+    if (settings.role)
+        AccessibleControl::describe(control, *settings.role);
+    if (!row.accessibleName.empty())
+        control->setAccessibleName(qtText(row.accessibleName));
+    if (!row.accessibleDescription.empty())
+        control->setAccessibleDescription(qtText(row.accessibleDescription));
     if (settings.font)
         control->setFont(pixelFont(settings.font, settings.fontPixels));
     if (settings.ink) {
@@ -294,8 +303,10 @@ void TForm1::bindClicks(std::span<const ControlRow> rows) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == pic && event->type() == QEvent::Resize)
+    if (watched == pic && event->type() == QEvent::Resize) {
         updateScrollRange();
+        describePage();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -306,4 +317,8 @@ void TForm1::updateScrollRange() {
         if (auto* w = qobject_cast<QWidget*>(child); w && !w->isHidden())
             extent = extent.united(w->geometry());
     client->resize(extent.right() + 1, extent.bottom() + 1);
+}
+
+void TForm1::describePage() {
+    pic->setAccessibleDescription(qtText(Messages::pageDescription(pic->width(), pic->height())));
 }

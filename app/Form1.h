@@ -128,4 +128,5 @@ private:
     void bindEvents();
     void bindClicks(std::span<const ControlRow> rows);
     void updateScrollRange();
+    void describePage();
 };

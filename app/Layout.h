@@ -2,12 +2,14 @@
 
 #include "app/Form1.h"
 
+#include <QAccessible>
 #include <QRect>
 #include <QRgb>
 #include <QSize>
 #include <map>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <variant>
 
 // The main window's layout as data: one row per control, in creation order, which is also the stacking
@@ -33,7 +35,8 @@ struct ControlSettings {
     std::optional<QRgb> ink = {}; // the colour of its text
     const char* glyph = nullptr;  // a tool button's picture (a resource) and its size
     QSize glyphSize = {};
-    void (TForm1::*click)() = nullptr; // the handler of a click on a push or tool button
+    void (TForm1::*click)() = nullptr;          // the handler of a click on a push or tool button
+    std::optional<QAccessible::Role> role = {}; // what a screen reader calls it, where Qt has no fitting role
 };
 
 struct ControlRow {
@@ -43,11 +46,20 @@ struct ControlRow {
     QRect geometry;      // a thumbnail's comes from its fragment
     const char* caption; // or an edit box's text
     const char* hint;
+    // What a screen reader says of it: a control with a caption is named by its caption; each other
+    // has a name of its own, and some a description.
+    std::string_view accessibleName;
+    std::string_view accessibleDescription;
     int tabOrder; // among its siblings; -1: takes no focus
     int tag;      // a thumbnail's fragment number
     ControlSettings settings;
     std::span<const ControlRow> children; // a panel's controls
 };
+
+// The name a screen reader says for a row's control.
+constexpr std::string_view spokenName(const ControlRow& row) {
+    return row.accessibleName.empty() && row.caption ? std::string_view(row.caption) : row.accessibleName;
+}
 
 // An item of the page's context menu; each runs the handler of the button with the same caption.
 struct MenuRow {
@@ -67,6 +79,9 @@ inline constexpr int outerHeight = 547;
 
 // Controls lying directly on the main window, the palette panel's among them.
 std::span<const ControlRow> window();
+
+// Controls inside the palette panel Panel1: its row's children.
+std::span<const ControlRow> panel();
 
 // The context menu's items, in their order.
 std::span<const MenuRow> menu();

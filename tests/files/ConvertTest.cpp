@@ -24,8 +24,8 @@ Outcome convert(const QStringList& arguments, rlim_t sizeLimit = 0, rlim_t memor
     process.setArguments(arguments);
     process.setChildProcessModifier([sizeLimit, memoryLimit] {
         if (sizeLimit != 0) {
-            // A write past the limit then fails with EFBIG instead of ending the process.
-            std::signal(SIGXFSZ, SIG_IGN);
+            // The signal at its default action, as a shell leaves it: the converter must not be ended by it.
+            std::signal(SIGXFSZ, SIG_DFL);
             const rlimit limit{sizeLimit, sizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
