@@ -14,6 +14,7 @@
 #include <QBitmap>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -60,6 +61,23 @@ public:
         if (event->type() == QEvent::FocusIn)
             QTimer::singleShot(0, watched, [edit = static_cast<QLineEdit*>(watched)] { edit->selectAll(); });
         return false;
+    }
+};
+
+// A push button with the focus is pressed by Enter as by Space. Qt presses only a default or auto-default
+// button with Enter, and the window has no default button.
+class PressedByEnter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        static_cast<QPushButton*>(watched)->click();
+        return true;
     }
 };
 
@@ -133,6 +151,7 @@ void TForm1::createControls() {
         case ControlKind::PushButton: {
             auto* button = new QPushButton(text(row.caption), client);
             button->setAutoDefault(false);
+            button->installEventFilter(new PressedByEnter(button));
             button->setGeometry(geometry);
             control = button;
             break;
@@ -186,7 +205,10 @@ void TForm1::createControls() {
         previous = next;
     }
     QWidget::setTabOrder(comabout, sup);
-    pic->installEventFilter(this);
+    // The scroll range follows every control that moves, changes size, shows or hides.
+    for (QObject* child : client->children())
+        if (child->isWidgetType())
+            child->installEventFilter(this);
 }
 
 void TForm1::createPanelControls() {
@@ -300,16 +322,27 @@ void TForm1::bindEvents() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == pic && event->type() == QEvent::Resize)
-        updateScrollRange();
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (watched->parent() == client)
+            updateScrollRange();
+        break;
+    default:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::updateScrollRange() {
     // The scroll range is the largest right and bottom edges of the visible controls.
-    QRect extent;
+    int right = 0, bottom = 0;
     for (QObject* child : client->children())
-        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isHidden())
-            extent = extent.united(w->geometry());
-    client->resize(extent.right() + 1, extent.bottom() + 1);
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isHidden()) {
+            right = std::max(right, w->x() + w->width());
+            bottom = std::max(bottom, w->y() + w->height());
+        }
+    client->resize(right, bottom);
 }
