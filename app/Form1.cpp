@@ -1,11 +1,12 @@
 #include "app/Form1.h"
 
 #include "app/Layout.h"
-#include "app/Messages.h"
 #include "app/QtText.h"
+#include "base/Messages.h"
 #include "files/BitmapFile.h"
 #include "page/Fragments.h"
 #include "page/PageControl.h"
+#include "toolkit/AccessibleControl.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/ImageControl.h"
 #include "toolkit/ShapeControl.h"
@@ -36,11 +37,15 @@ QFont pixelFont(const char* family, int pixels) {
     return font;
 }
 
-// Every control takes its layout name, and its hint as a tooltip.
+// Every control takes its layout name, its hint as a tooltip, and what a screen reader says of it.
 void named(QWidget* control, const ControlRow& row) {
     control->setObjectName(QString::fromLatin1(row.name));
     if (row.hint)
         control->setToolTip(text(row.hint));
+    if (!row.accessibleName.empty())
+        control->setAccessibleName(qtText(row.accessibleName));
+    if (!row.accessibleDescription.empty())
+        control->setAccessibleDescription(qtText(row.accessibleDescription));
 }
 
 // A tool-button glyph: the colour of its bottom-left pixel is see-through.
@@ -124,6 +129,7 @@ void TForm1::createControls() {
         case ControlKind::Page:
             control = pic = new PageControl(page, client);
             pic->move(row.left, row.top);
+            AccessibleControl::describe(pic, QAccessible::Canvas);
             break;
         case ControlKind::Shape: {
             auto* shape = new ShapeControl(client);
@@ -131,12 +137,14 @@ void TForm1::createControls() {
             shape->setTopEdge(row.top);
             shape->setSignedWidth(row.width);
             shape->setSignedHeight(row.height);
+            AccessibleControl::describe(shape, QAccessible::Graphic);
             control = shape;
             break;
         }
         case ControlKind::Image: {
             auto* image = new ImageControl(client);
             image->setGeometry(geometry);
+            AccessibleControl::describe(image, QAccessible::Graphic);
             control = image;
             break;
         }
@@ -186,6 +194,8 @@ void TForm1::createControls() {
     Image1->setAutoSize(true);
     Image1->setTransparent(true);
     Image1->setCursor(Qt::PointingHandCursor);
+    AccessibleControl::describe(Image1, QAccessible::Button); // a click opens the web page
+    describePage();
 
     createPanelControls();
 
@@ -235,6 +245,7 @@ void TForm1::createPanelControls() {
             thumbnail->setTransparent(true);
             thumbnail->setPicture(Fragments::loadStamp(fragment->stampName));
             thumbnail->setProperty("Tag", row.tag);
+            AccessibleControl::describe(thumbnail, QAccessible::Button);
             if (row.tag == 2)
                 thumbnail->setCursor(Qt::DragMoveCursor);
             mol[row.tag] = thumbnail;
@@ -324,11 +335,16 @@ void TForm1::bindEvents() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
     case QEvent::Hide:
+    case QEvent::Show:
         if (watched->parent() == client)
             updateScrollRange();
+        break;
+    case QEvent::Resize:
+        if (watched->parent() == client)
+            updateScrollRange();
+        if (watched == pic)
+            describePage();
         break;
     default:
         break;
@@ -345,4 +361,8 @@ void TForm1::updateScrollRange() {
             bottom = std::max(bottom, w->y() + w->height());
         }
     client->resize(right, bottom);
+}
+
+void TForm1::describePage() {
+    pic->setAccessibleDescription(qtText(Messages::pageDescription(pic->width(), pic->height())));
 }

@@ -1,7 +1,7 @@
 #include "app/QtTextsAdded.h"
 
-#include "app/Messages.h"
 #include "app/QtText.h"
+#include "base/Messages.h"
 
 #include <cstring>
 #include <string_view>

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,6 +41,8 @@ TEST(Preview, ShowsTheSizeOfAPictureItCanLoadAndImageOtherwiseWithoutAnyMessage)
         {"bad icon", "i.ico", bytes({0, 0, 7, 0}), true, "Image :", {-1, -1}, false},
         {"missing", "absent.bmp", {}, false, "Image :", {-1, -1}, false},
         {"folder", "dossier.bmp", {}, false, "Image :", {-1, -1}, false},
+        {"named pipe", "tube.bmp", {}, false, "Image :", {-1, -1}, false},
+        {"link to a device without end", "zero.bmp", {}, false, "Image :", {-1, -1}, false},
     };
     ScriptedDesktop desktop;
     PicturePreview preview(desktop, nullptr);
@@ -52,6 +55,10 @@ TEST(Preview, ShowsTheSizeOfAPictureItCanLoadAndImageOtherwiseWithoutAnyMessage)
             writeContent(file, c.content);
         else if (std::string_view(c.row) == "folder")
             QDir().mkdir(file);
+        else if (std::string_view(c.row) == "named pipe")
+            mkfifo(QFile::encodeName(file).constData(), 0600); // with no writer: a read would wait forever
+        else if (std::string_view(c.row) == "link to a device without end")
+            QFile::link(QStringLiteral("/dev/zero"), file);
         // Each case follows a good one, so that every change of state shows.
         preview.showFile(path("page-100x50.bmp"));
         preview.showFile(file);
