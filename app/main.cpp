@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/Form1.h"
 #include "app/Layout.h"
+#include "app/PlatformChoice.h"
 #include "toolkit/QtDesktop.h"
 
 #include <QApplication>
@@ -8,7 +9,10 @@
 #include <QScreen>
 
 int main(int argc, char* argv[]) {
+    const QByteArray platform = choosePlatform();
     QApplication application(argc, argv);
+    if (!platform.isEmpty()) // read now: the programs started from here (the browser) choose for themselves
+        qunsetenv("QT_QPA_PLATFORM");
     setUpApplication(application);
     QtDesktop desktop;
     auto* form = new TForm1(desktop);
