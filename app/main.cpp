@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <cstdlib>
 
 int main(int argc, char* argv[]) {
     const QByteArray platform = choosePlatform();
@@ -24,5 +25,10 @@ int main(int argc, char* argv[]) {
     form->show();
     form->activateWindow();
     form->sup->setFocus();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // Qt's Wayland client (6.4) can deadlock at exit while it stops its event threads: the window is gone,
+    // the process waits for ever. Nothing is kept at exit, so there the process ends here.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        std::_Exit(code);
+    return code;
 }
