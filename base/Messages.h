@@ -53,7 +53,7 @@ inline std::string pageDescription(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 inline constexpr std::string_view nameSelection = "Rectangle de s\u00e9lection";
-inline constexpr std::string_view describeSelection = "Le faire glisser d\u00e9place la s\u00e9lection";
+inline constexpr std::string_view describeSelection = "Glisser pour d\u00e9placer la s\u00e9lection";
 inline constexpr std::string_view nameScratch = "Image de travail";
 inline constexpr std::string_view nameEraserMarker = "Marqueur de la gomme";
 inline constexpr std::string_view nameLogo = "Logo";

@@ -31,7 +31,7 @@ SHOWS = "shows"  # a place that the font decides
 # the description (None: none).
 CONTROLS = [
     ("Page de dessin", "canvas", (128, 8, 481, 505), "481 x 505 pixels"),
-    ("Rectangle de s\u00e9lection", "image", (256, 40, 1, 1), "Le faire glisser d\u00e9place la s\u00e9lection"),
+    ("Rectangle de s\u00e9lection", "image", (256, 40, 1, 1), "Glisser pour d\u00e9placer la s\u00e9lection"),
     ("Image de travail", "image", None, None),
     ("Marqueur de la gomme", "image", None, None),
     ("Logo", "push button", (632, 456, 57, 57), "www.valdrine.example/logiciel/"),
