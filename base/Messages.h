@@ -35,6 +35,11 @@ inline std::string previewSize(int width, int height) {
     return " (" + std::to_string(width) + "x" + std::to_string(height) + ")";
 }
 
+// Picture dialogs' file list: the types Qt's own translations leave in English
+inline constexpr std::string_view fileTypeFolder = "Dossier";
+inline constexpr std::string_view fileTypeDrive = "Lecteur";
+inline constexpr std::string_view fileTypeUnknown = "Inconnu";
+
 // The converter
 inline constexpr std::string_view convertUsage =
     "Usage : picture-convert ENTR\u00c9E SORTIE\n"
