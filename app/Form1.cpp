@@ -16,6 +16,7 @@
 #include <QBitmap>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -68,6 +69,23 @@ public:
     }
 };
 
+// A push button with the focus is pressed by Enter as by Space. Qt presses only a default or auto-default
+// button with Enter, and the window has no default button.
+class PressedByEnter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        static_cast<QPushButton*>(watched)->click();
+        return true;
+    }
+};
+
 } // namespace
 
 TForm1::TForm1(Desktop& desktop_)
@@ -113,7 +131,10 @@ void TForm1::createControls() {
     if (chain.size() > 1)
         QWidget::setTabOrder(chain.back(), chain.front());
     describePage();
-    pic->installEventFilter(this);
+    // The scroll range follows every control that moves, changes size, shows or hides.
+    for (QObject* child : client->children())
+        if (child->isWidgetType())
+            child->installEventFilter(this);
 }
 
 void TForm1::createControls(std::span<const ControlRow> rows, QWidget* parent) {
@@ -180,6 +201,7 @@ void TForm1::createControl(const ControlRow& row, QWidget* parent) {
     case ControlKind::PushButton: {
         auto* button = new QPushButton(text(row.caption), parent);
         button->setAutoDefault(false);
+        button->installEventFilter(new PressedByEnter(button));
         button->setGeometry(row.geometry);
         control = fill(*this, row, button);
         break;
@@ -303,20 +325,34 @@ void TForm1::bindClicks(std::span<const ControlRow> rows) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == pic && event->type() == QEvent::Resize) {
-        updateScrollRange();
-        describePage();
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Hide:
+    case QEvent::Show:
+        if (watched->parent() == client)
+            updateScrollRange();
+        break;
+    case QEvent::Resize:
+        if (watched->parent() == client)
+            updateScrollRange();
+        if (watched == pic)
+            describePage();
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::updateScrollRange() {
     // The scroll range is the largest right and bottom edges of the visible controls.
-    QRect extent;
+    int right = 0, bottom = 0;
     for (QObject* child : client->children())
-        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isHidden())
-            extent = extent.united(w->geometry());
-    client->resize(extent.right() + 1, extent.bottom() + 1);
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isHidden()) {
+            right = std::max(right, w->x() + w->width());
+            bottom = std::max(bottom, w->y() + w->height());
+        }
+    client->resize(right, bottom);
 }
 
 void TForm1::describePage() {
