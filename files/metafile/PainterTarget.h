@@ -5,11 +5,12 @@
 class QPainter;
 
 // Draws a metafile onto a painter: shapes antialiased, as the office and drawing programs that write
-// these files show them; raster operations on the pixels' colour bits. The painter's device is best an
-// RGB32 image, where the raster operations leave the pixels opaque.
+// these files show them, unless `aliased` (a picture that combines pixels by raster operations, drawn as
+// GDI draws it); raster operations on the pixels' colour bits. The painter's device is best an RGB32
+// image, where the raster operations leave the pixels opaque.
 class PainterTarget : public MetafileTarget {
 public:
-    explicit PainterTarget(QPainter& painter);
+    PainterTarget(QPainter& painter, bool aliased);
 
     void setClip(const std::optional<QPainterPath>& clip) override;
     void drawPath(const QPainterPath& path, const MetafileStyle& style) override;
@@ -22,4 +23,5 @@ private:
     bool applyRop2(int rop2, QPen& pen, QBrush& brush);
 
     QPainter& m_painter;
+    bool m_aliased;
 };

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "files/metafile/PainterTarget.h"
+#include "files/metafile/RasterOpScan.h"
 
 #include <QImage>
 #include <QPainter>
 
 // Plays a metafile (an EmfPlayer or a WmfPlayer over its reader) onto a white picture of `size`, returned
-// as ARGB32_Premultiplied; a picture that memory refuses is null.
+// as ARGB32_Premultiplied; a picture that memory refuses is null. A picture that combines pixels by raster
+// operations is drawn without anti-aliasing throughout.
 template <typename Player, typename Reader> QImage renderOnWhite(const Reader& reader, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
@@ -14,7 +16,7 @@ template <typename Player, typename Reader> QImage renderOnWhite(const Reader& r
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        PainterTarget target(painter);
+        PainterTarget target(painter, RasterOpScan::combinesPixels(reader));
         Player player(reader, target, size);
         player.play();
     }
