@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
-#include "app/Messages.h"
 #include "app/QtText.h"
+#include "base/Messages.h"
 
 #include <QApplication>
 #include <QFont>

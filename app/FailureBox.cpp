@@ -1,8 +1,8 @@
 #include "app/FailureBox.h"
 
 #include "app/Form1.h"
-#include "app/Messages.h"
 #include "app/QtText.h"
+#include "base/Messages.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/MessageBoxFlags.h"
 

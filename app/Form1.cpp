@@ -1,8 +1,8 @@
 #include "app/Form1.h"
 
 #include "app/Layout.h"
-#include "app/Messages.h"
 #include "app/QtText.h"
+#include "base/Messages.h"
 #include "files/BitmapFile.h"
 #include "page/Fragments.h"
 #include "page/PageControl.h"

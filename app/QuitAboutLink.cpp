@@ -1,7 +1,7 @@
 #include "app/Form1.h"
 #include "app/Maker.h"
-#include "app/Messages.h"
 #include "app/QtText.h"
+#include "base/Messages.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/MessageBoxFlags.h"
 

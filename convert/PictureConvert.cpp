@@ -1,8 +1,8 @@
 // picture-convert IN OUT: reads IN the way "Ouvrir" does (the kind by its extension) and writes OUT the
 // way "Sauver" does (the picture's own kind), or the picture's pixels as PNG when OUT ends in ".png".
 // On failure it prints the French message on the error output and exits with 1; a wrong use exits with 2.
-#include "app/Failure.h"
-#include "app/Messages.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 #include "files/PictureFile.h"
 
 #include <QBuffer>

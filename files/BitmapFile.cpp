@@ -1,7 +1,7 @@
 #include "files/BitmapFile.h"
 
-#include "app/Failure.h"
-#include "app/Messages.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 #include "files/formats/BmpReader.h"
 #include "files/formats/BmpWriter.h"
 #include "page/HugePages.h"

@@ -1,7 +1,7 @@
 #include "files/IconFile.h"
 
-#include "app/Failure.h"
-#include "app/Messages.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 #include "files/formats/IcoReader.h"
 
 #include <string>

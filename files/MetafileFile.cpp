@@ -1,7 +1,7 @@
 #include "files/MetafileFile.h"
 
-#include "app/Failure.h"
-#include "app/Messages.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 #include "files/formats/EmfReader.h"
 #include "files/formats/WmfReader.h"
 #include "files/formats/WmfWriter.h"

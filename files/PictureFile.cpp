@@ -1,7 +1,7 @@
 #include "files/PictureFile.h"
 
-#include "app/Failure.h"
-#include "app/Messages.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 #include "files/BitmapFile.h"
 #include "files/IconFile.h"
 #include "files/MetafileFile.h"

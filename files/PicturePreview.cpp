@@ -1,8 +1,8 @@
 #include "files/PicturePreview.h"
 
-#include "app/Failure.h"
-#include "app/Messages.h"
 #include "app/QtText.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 #include "files/PictureFile.h"
 #include "files/PreviewArea.h"
 #include "files/PreviewWindow.h"

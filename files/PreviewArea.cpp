@@ -1,7 +1,7 @@
 #include "files/PreviewArea.h"
 
-#include "app/Messages.h"
 #include "app/QtText.h"
+#include "base/Messages.h"
 
 #include <QMouseEvent>
 #include <QPainter>

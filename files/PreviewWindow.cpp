@@ -1,7 +1,7 @@
 #include "files/PreviewWindow.h"
 
-#include "app/Messages.h"
 #include "app/QtText.h"
+#include "base/Messages.h"
 
 #include <QFrame>
 #include <QPainter>

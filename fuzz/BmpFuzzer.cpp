@@ -1,7 +1,7 @@
 // Fuzz target of the BMP codec: reads a file as "Ouvrir" does (headers, then the pixels), writes the
 // picture back as "Sauver" does, and reads what it wrote. The same bytes also go through the icon
 // entry's DIB path (doubled height, AND mask, alpha kept), which icons and metafile bitmaps use.
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "files/formats/BmpReader.h"
 #include "files/formats/BmpWriter.h"
 #include "fuzz/FuzzSupport.h"

@@ -1,7 +1,7 @@
 // Fuzz target of the enhanced-metafile reader and player: reads a file as "Ouvrir" does, plays its
 // records onto a small picture, and translates it into the Windows metafile that saving as ".wmf"
 // writes, which must read and play again.
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "files/MetafileFile.h"
 #include "files/formats/EmfReader.h"
 #include "files/formats/WmfReader.h"

@@ -1,6 +1,6 @@
 // Fuzz target of the icon reader: reads a file as "Ouvrir" does (the directory, then the image shown, a
 // DIB with its AND mask or a PNG stream) and checks what saving would write back.
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "files/IconFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/GuiApplication.h"

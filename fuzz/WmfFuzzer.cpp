@@ -1,7 +1,7 @@
 // Fuzz target of the placeable Windows-metafile reader and player: reads a file as "Ouvrir" does, plays
 // its records onto a small picture, and writes it back as saving does, with its header made anew, which
 // must read again with the same records.
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "files/formats/EmfReader.h"
 #include "files/formats/WmfReader.h"
 #include "files/formats/WmfWriter.h"

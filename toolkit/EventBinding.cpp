@@ -1,6 +1,6 @@
 #include "toolkit/EventBinding.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "files/formats/BmpReader.h"
 
-#include "app/Failure.h"
-#include "app/Messages.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 #include "files/formats/BmpRle.h"
 #include "files/formats/BmpRows.h"
 #include "files/formats/BmpUnpack512.h"

@@ -1,7 +1,7 @@
 #include "files/formats/EmfReader.h"
 
-#include "app/Failure.h"
-#include "app/Messages.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "files/PictureFile.h"
 
 #include "FileFixtures.h"
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "files/BitmapFile.h"
 
 #include <QTemporaryDir>

@@ -3,8 +3,8 @@
 #include "files/formats/BmpReader.h"
 
 #include "BmpTestSupport.h"
-#include "app/Failure.h"
-#include "app/Messages.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 
 #include <climits>
 #include <gtest/gtest.h>

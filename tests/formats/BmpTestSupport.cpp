@@ -1,6 +1,6 @@
 #include "BmpTestSupport.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "files/formats/BmpReader.h"
 
 #include <fstream>

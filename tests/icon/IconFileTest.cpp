@@ -4,7 +4,7 @@
 #include "files/IconFile.h"
 
 #include "../metafile/MetafileTestSupport.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "files/formats/IcoReader.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // (fuzz/corpus/ico) hold them too, where the fuzzer's 512 MB limit would catch the allocation itself.
 
 #include "../metafile/MetafileTestSupport.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "files/IconFile.h"
 #include "files/formats/IcoReader.h"
 

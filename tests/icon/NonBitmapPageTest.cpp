@@ -3,7 +3,7 @@
 // back unchanged.
 
 #include "../metafile/MetafileTestSupport.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "files/IconFile.h"
 #include "files/MetafileFile.h"
 #include "page/Page.h"

@@ -2,7 +2,7 @@
 
 #include "EmfBuilder.h"
 #include "MetafileTestSupport.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "files/MetafileFile.h"
 #include "files/formats/EmfFormat.h"
 #include "files/formats/WmfFormat.h"

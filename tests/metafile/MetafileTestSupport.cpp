@@ -1,6 +1,6 @@
 #include "MetafileTestSupport.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 #include <QFile>
 #include <QPainter>

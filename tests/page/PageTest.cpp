@@ -1,7 +1,7 @@
 #include "page/Page.h"
 
-#include "app/Failure.h"
-#include "app/Messages.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

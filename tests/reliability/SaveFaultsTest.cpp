@@ -4,7 +4,7 @@
 #include "ReadOnlyFolder.h"
 #include "SaveSupport.h"
 #include "SmallFileSystem.h"
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "files/PictureFile.h"
 
 #include <QTemporaryDir>

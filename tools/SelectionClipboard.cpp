@@ -1,9 +1,11 @@
-#include "app/Failure.h"
 #include "app/Form1.h"
-#include "app/Messages.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
 #include "page/PageControl.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/ShapeControl.h"
+
+#include <QMenu>
 
 namespace {
 
@@ -16,6 +18,22 @@ std::optional<QImage> takeClipboardImage(Desktop& desktop) {
 
 } // namespace
 
+void TForm1::picmousedown(const MouseArgs& args) {
+    if (args.buttons & Qt::RightButton) {
+        popmenu->popup(pic->mapToGlobal(QPoint(args.x, args.y)));
+        return;
+    }
+    state.selx = args.x;
+    state.sely = args.y;
+}
+
+void TForm1::selectionFollows(const MouseArgs& args) {
+    rectselect->setLeftEdge(pic->x() + state.selx);
+    rectselect->setTopEdge(pic->y() + state.sely);
+    rectselect->setSignedWidth(args.x - state.selx);
+    rectselect->setSignedHeight(args.y - state.sely);
+}
+
 QRect TForm1::selectedRegion() const {
     // What the rectangle shows is what is copied: its own place on the page, a negative side
     // reaching left of or above its corner.
@@ -25,6 +43,8 @@ QRect TForm1::selectedRegion() const {
 }
 
 void TForm1::comcopyClick() {
+    // A new, empty working bitmap before anything can fail: it releases what a fragment pick-up left
+    // there, and it is what the slot holds when the page refuses the copy below.
     state.stampbmp = QImage();
     const QRect region = selectedRegion();
     Canvas canvas = page.canvas();
@@ -38,6 +58,7 @@ void TForm1::mnucopierClick() {
 }
 
 void TForm1::compastClick() {
+    // As in copy: the slot is emptied first, so a clipboard without a bitmap leaves it empty.
     state.stampbmp = QImage();
     state.stampbmp = takeClipboardImage(desktop);
     page.canvas().draw(0, 0, *state.stampbmp);
@@ -57,6 +78,7 @@ void TForm1::onRectMouseDown(const MouseArgs& args) {
 }
 
 void TForm1::selectionDrop(QPoint at) {
+    // As in paste: the slot is emptied first, whatever the clipboard holds.
     state.stampbmp = QImage();
     state.stampbmp = takeClipboardImage(desktop);
     page.canvas().draw(at.x() - state.dragx, at.y() - state.dragy, *state.stampbmp);
