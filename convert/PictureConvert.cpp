@@ -1,6 +1,7 @@
 // picture-convert IN OUT: reads IN the way "Ouvrir" does (the kind by its extension) and writes OUT the
 // way "Sauver" does (the picture's own kind), or the picture's pixels as PNG when OUT ends in ".png".
-// On failure it prints the French message on the error output and exits with 1; a wrong use exits with 2.
+// On failure (memory refused included) it prints the French message on the error output and exits with 1;
+// a wrong use exits with 2.
 #include "base/Failure.h"
 #include "base/Messages.h"
 #include "files/PictureFile.h"
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -56,6 +58,9 @@ int main(int argc, char* argv[]) {
     } catch (const Failure& failure) {
         // The converter's one report of a failure, as the program's failure box is its own.
         std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%.*s\n", int(Messages::outOfMemory.size()), Messages::outOfMemory.data());
         return 1;
     }
     return 0;

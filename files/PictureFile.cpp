@@ -3,13 +3,15 @@
 #include "base/Failure.h"
 #include "base/Messages.h"
 #include "files/BitmapFile.h"
+#include "files/FileSave.h"
 #include "files/IconFile.h"
 #include "files/MetafileFile.h"
+#include "files/ReadableFile.h"
+#include "files/StagedRead.h"
 #include "files/formats/KindsTable.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -30,16 +32,14 @@ Picture PictureFile::read(const QString& path) {
     if (!row)
         throw Failure(Messages::unknownExtension(extension));
 
-    // The file is read whole and closed before its bytes are decoded; a file changed under a mapping
-    // could end the program, a copy cannot.
+    // What the kind can use is read and the file closed before its bytes are decoded; a file changed
+    // under a mapping could end the program, a copy cannot.
     QByteArray content;
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (!openRegularFile(file, path))
             throw Failure(Messages::cannotOpenFile(shownPath(path)));
-        content = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw Failure(std::string(Messages::streamRead));
+        content = readUsableBytes(file, row->kind);
     }
     switch (row->kind) {
     case formats::PictureKind::Bitmap:
@@ -71,16 +71,5 @@ void PictureFile::write(const Picture& picture, const QString& path) {
 }
 
 void PictureFile::writeFile(const QString& path, std::span<const std::uint8_t> content) {
-    // Never written in place: without its temporary file the save fails rather than risk the old one.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    // Unbuffered, so that a write cut short (a full disk, a size limit) is seen by write() itself: Qt's
-    // commit() does not notice when the flush of a buffered file falls short, and would put a truncated
-    // file in place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Failure(Messages::cannotCreateFile(shownPath(path)));
-    const auto size = qint64(content.size());
-    if (file.write(reinterpret_cast<const char*>(content.data()), size) != size || !file.flush() ||
-        !file.commit())
-        throw Failure(std::string(Messages::streamWrite)); // the temporary file is removed with `file`
+    saveFileContent(path, content);
 }

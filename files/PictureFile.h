@@ -22,14 +22,11 @@ Picture read(const QString& path);
 // (nothing for one without pixels), an icon as the bytes it was read from, a metafile in its own kind.
 QByteArray bytes(const Picture& picture, const QString& fileName);
 
-// Writes `picture` to `path` in its own kind (see bytes()).
+// Writes `picture` to `path` in its own kind (see bytes()), as writeFile() does.
 void write(const Picture& picture, const QString& path);
 
-// Replaces the file `path` by `content`, or creates it. Written to a temporary file beside it that is
-// renamed over it once complete, so on any failure the old file is as it was and no partial file stays.
-// Throws Failure: "Impossible de créer le fichier <path>" when the file cannot be made (missing or
-// read-only folder, a folder of that name, no access); "Erreur d'écriture dans le flux" when writing or
-// putting the file in place fails (disk full, a size limit).
+// Puts `content` into the file `path`, or creates it, keeping the file the user named (see
+// saveFileContent in files/FileSave.h for how, and for the failures).
 void writeFile(const QString& path, std::span<const std::uint8_t> content);
 
 } // namespace PictureFile

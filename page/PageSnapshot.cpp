@@ -3,6 +3,8 @@
 #include "page/PageImage.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 void PageSnapshot::clear() {
     m_holdsPage = false;
@@ -47,7 +49,11 @@ void PageSnapshot::saveBefore(const QImage& page, const QRect& area) {
     // A drawing over the whole page ("Effacer") keeps one copy of it rather than all its tiles: one
     // block to copy, and undo a move. The tiles saved before are put back over that copy.
     if (inside.size() == m_size && page.size() == m_size) {
-        m_wholePage = copyOfPage(page);
+        // Without its copy the drawing cannot be undone: it fails here, before the page changes.
+        QImage copy = copyOfPage(page);
+        if (copy.isNull())
+            throw std::bad_alloc();
+        m_wholePage = std::move(copy);
         return;
     }
     for (int ty = inside.top() / tileSize; ty <= inside.bottom() / tileSize; ++ty) {

@@ -25,7 +25,8 @@ public:
     // Start holding `page` as it is now.
     void take(const Bitmap& page);
 
-    // `page` (the one taken, possibly drawn on since) is about to change inside `area`.
+    // `page` (the one taken, possibly drawn on since) is about to change inside `area`. Throws
+    // std::bad_alloc, having kept nothing new, when memory refuses the copy: the drawing must not go on.
     void saveBefore(const QImage& page, const QRect& area);
 
     // The page's stored format is about to change in place (a run-length page drawn on): `old` is kept,

@@ -1,11 +1,13 @@
 #include "toolkit/EventBinding.h"
 
 #include "base/Failure.h"
+#include "base/Messages.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QMouseEvent>
 #include <QWidget>
+#include <new>
 
 EventBinding::EventBinding(FailureReporter report, QObject* parent)
     : QObject(parent)
@@ -42,11 +44,18 @@ void EventBinding::run(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const Failure& failure) {
-        // A control that was following a held button lets it go before the box takes the input.
-        if (QWidget* grabber = QWidget::mouseGrabber())
-            grabber->releaseMouse();
-        m_report(failure.what());
+        report(failure.what());
+    } catch (const std::bad_alloc&) {
+        // Memory refused to a handler ends it like any failure: what it held is freed on the way here.
+        report(std::string(Messages::outOfMemory));
     }
+}
+
+void EventBinding::report(const std::string& text) {
+    // A control that was following a held button lets it go before the box takes the input.
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    m_report(text);
 }
 
 bool EventBinding::eventFilter(QObject* watched, QEvent* event) {

@@ -24,8 +24,8 @@ struct MouseArgs {
 enum class MouseEvent { Press, Move, Release };
 
 // Binds control events to handlers and runs every handler through run(), the one place where a Failure
-// is caught: there the mouse capture is let go and the failure is reported. No exception crosses a Qt
-// frame.
+// is caught: there the mouse capture is let go and the failure is reported. Memory refused to a handler
+// (std::bad_alloc) is reported the same way, as "Mémoire insuffisante". No exception crosses a Qt frame.
 class EventBinding : public QObject {
 public:
     using FailureReporter = std::function<void(const std::string& text)>;
@@ -36,7 +36,7 @@ public:
     void bind(QAction* action, std::function<void()> handler);
     void bind(QWidget* control, MouseEvent event, std::function<void(const MouseArgs&)> handler);
 
-    // Runs a handler; a Failure it throws ends it there and is reported.
+    // Runs a handler; a Failure or std::bad_alloc it throws ends it there and is reported.
     void run(const std::function<void()>& handler);
 
 protected:
@@ -46,6 +46,8 @@ private:
     struct MouseHandlers {
         std::function<void(const MouseArgs&)> press, move, release;
     };
+    void report(const std::string& text);
+
     FailureReporter m_report;
     std::unordered_map<QObject*, MouseHandlers> m_mouse;
 };

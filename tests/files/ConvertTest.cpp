@@ -1,3 +1,4 @@
+#include "../metafile/EmfBuilder.h"
 #include "FileFixtures.h"
 
 #include <QProcess>
@@ -15,18 +16,24 @@ struct Outcome {
     QString errors;
 };
 
-// Runs picture-convert IN OUT; with a file-size limit in bytes when `sizeLimit` is not 0.
-Outcome convert(const QStringList& arguments, rlim_t sizeLimit = 0) {
+// Runs picture-convert IN OUT; with a file-size limit in bytes when `sizeLimit` is not 0, and an
+// address-space limit when `memoryLimit` is not 0.
+Outcome convert(const QStringList& arguments, rlim_t sizeLimit = 0, rlim_t memoryLimit = 0) {
     QProcess process;
     process.setProgram(QStringLiteral(PICTURE_CONVERT));
     process.setArguments(arguments);
-    if (sizeLimit != 0)
-        process.setChildProcessModifier([sizeLimit] {
-            // A write past the limit then fails with EFBIG instead of ending the process.
-            std::signal(SIGXFSZ, SIG_IGN);
+    process.setChildProcessModifier([sizeLimit, memoryLimit] {
+        if (sizeLimit != 0) {
+            // The signal at its default action, as a shell leaves it: the converter must not be ended by it.
+            std::signal(SIGXFSZ, SIG_DFL);
             const rlimit limit{sizeLimit, sizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
-        });
+        }
+        if (memoryLimit != 0) {
+            const rlimit limit{memoryLimit, memoryLimit};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+    });
     process.start();
     process.waitForFinished(60000);
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -110,6 +117,30 @@ TEST(Convert, AWriteStoppedByASizeLimitKeepsTheOldFileAndLeavesNoOther) {
     // Under the same limit a small picture is written.
     EXPECT_EQ(
         convert({path("palette-37x21.bmp"), folder.filePath(QStringLiteral("petit.bmp"))}, 4096).exitCode, 0);
+}
+
+// Memory refused to the converter is a failure like any other: its message and exit status 1, nothing
+// written. A metafile's picture of 8192 x 8192 needs 256 MiB, more than the 200 MiB address space allows;
+// under the same limit a small one converts.
+TEST(Convert, MemoryRefusedPrintsItsMessageAndWritesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: an address-space limit stops it";
+#endif
+    QTemporaryDir folder;
+    const QString large = folder.filePath(QStringLiteral("grand.emf"));
+    const QString small = folder.filePath(QStringLiteral("petit.emf"));
+    const auto bytesOf = [](const EmfBuilder& b) {
+        const std::vector<std::uint8_t> v = b.bytes();
+        return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
+    };
+    writeContent(large, bytesOf(EmfBuilder(8192, 8192)));
+    writeContent(small, bytesOf(EmfBuilder(512, 512)));
+    constexpr rlim_t limit = 200 << 20;
+    const Outcome refused = convert({large, folder.filePath(QStringLiteral("grand.png"))}, 0, limit);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.errors, QStringLiteral("M\u00e9moire insuffisante\n"));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("grand.png"))));
+    EXPECT_EQ(convert({small, folder.filePath(QStringLiteral("petit.png"))}, 0, limit).exitCode, 0);
 }
 
 } // namespace

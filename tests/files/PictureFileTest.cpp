@@ -181,23 +181,22 @@ TEST(PictureFile, AFileThatCannotBeMadeFailsAndLeavesNothing) {
     }
 }
 
-TEST(PictureFile, AReadOnlyFolderOrFileRefusesTheSaveAndKeepsTheOldFile) {
+TEST(PictureFile, AReadOnlyFileRefusesTheSaveAndAReadOnlyFolderTakesItInPlace) {
     if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders; the missing folder and the size limit stand in";
+        GTEST_SKIP() << "root writes into read-only files; tests/reliability saves as another user";
     constexpr auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     constexpr auto writable = readOnly | QFileDevice::WriteOwner;
+    const Bitmap page{pattern({5, 5}), {}};
     for (const bool folderReadOnly : {true, false}) {
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("ancien.bmp"));
         writeContent(file, "ancien contenu");
         QFile::setPermissions(folderReadOnly ? folder.path() : file, readOnly);
-        EXPECT_EQ(failureOf([&] {
-                      PictureFile::write(Bitmap{pattern({5, 5}), {}}, file);
-                  }),
-                  "Impossible de cr\u00e9er le fichier " + file.toStdString())
+        EXPECT_EQ(failureOf([&] { PictureFile::write(page, file); }),
+                  folderReadOnly ? "(none)" : "Impossible de cr\u00e9er le fichier " + file.toStdString())
             << (folderReadOnly ? "folder" : "file");
         QFile::setPermissions(folderReadOnly ? folder.path() : file, writable);
-        EXPECT_EQ(contentOf(file), QByteArray("ancien contenu"));
+        EXPECT_EQ(contentOf(file), folderReadOnly ? bitmapBytes(page) : QByteArray("ancien contenu"));
         EXPECT_EQ(entriesOf(folder.path()), QStringList(QStringLiteral("ancien.bmp")));
     }
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,6 +39,8 @@ TEST(Preview, ShowsTheSizeOfAPictureItCanLoadAndImageOtherwiseWithoutAnyMessage)
         {"bad icon", "i.ico", bytes({0, 0, 7, 0}), true, "Image :", {-1, -1}},
         {"missing", "absent.bmp", {}, false, "Image :", {-1, -1}},
         {"folder", "dossier.bmp", {}, false, "Image :", {-1, -1}},
+        {"named pipe", "tube.bmp", {}, false, "Image :", {-1, -1}},
+        {"link to a device without end", "zero.bmp", {}, false, "Image :", {-1, -1}},
     };
     ScriptedDesktop desktop;
     PicturePreview preview(desktop, nullptr);
@@ -50,6 +53,10 @@ TEST(Preview, ShowsTheSizeOfAPictureItCanLoadAndImageOtherwiseWithoutAnyMessage)
             writeContent(file, c.content);
         else if (std::string_view(c.row) == "folder")
             QDir().mkdir(file);
+        else if (std::string_view(c.row) == "named pipe")
+            mkfifo(QFile::encodeName(file).constData(), 0600); // with no writer: a read would wait forever
+        else if (std::string_view(c.row) == "link to a device without end")
+            QFile::link(QStringLiteral("/dev/zero"), file);
         // Each case follows a good one, so that every change of state shows.
         preview.showFile(path("page-100x50.bmp"));
         preview.showFile(file);

@@ -21,7 +21,7 @@ QString cannotCreate(const QString& path) {
 }
 const QString writeFailed = QStringLiteral("Erreur d'\u00e9criture dans le flux.");
 
-TEST(SaveFaults, AReadOnlyFolderRefusesTheSaveAndKeepsTheOldFile) {
+TEST(SaveFaults, AReadOnlyFolderRefusesANewFileAndTakesTheOldFileInPlace) {
     QTemporaryDir temporary;
     const QString folder = temporary.filePath(QStringLiteral("lecture-seule"));
     ASSERT_TRUE(QDir().mkdir(folder));
@@ -32,14 +32,19 @@ TEST(SaveFaults, AReadOnlyFolderRefusesTheSaveAndKeepsTheOldFile) {
         GTEST_SKIP() << "no way to make a read-only folder here: " << readOnly.why().toStdString();
     std::printf("[ read-only folder made by %s ]\n", qPrintable(readOnly.method()));
 
-    // Over an existing file, and as a new file.
-    for (const QString& name : {QStringLiteral("dessin.bmp"), QStringLiteral("nouveau.bmp")}) {
+    // A new file is refused. The existing file, which may still be written, is written in place, unless
+    // its whole file system is read-only.
+    const bool fileSystemReadOnly = readOnly.method() == QStringLiteral("read-only bind mount");
+    for (const QString& name : {QStringLiteral("nouveau.bmp"), QStringLiteral("dessin.bmp")}) {
         FormDriver driver;
         const QString path = folder + u'/' + name;
         answer(driver, path);
         driver.form->comsave->click();
-        EXPECT_EQ(takeBoxes(driver), QStringList{cannotCreate(path)}) << qPrintable(name);
-        EXPECT_EQ(contentOf(old), oldBytes()) << qPrintable(name);
+        const bool saved = name == QStringLiteral("dessin.bmp") && !fileSystemReadOnly;
+        EXPECT_EQ(takeBoxes(driver), saved ? QStringList() : QStringList{cannotCreate(path)})
+            << qPrintable(name);
+        EXPECT_EQ(contentOf(old), saved ? PictureFile::bytes(driver.form->page.picture(), path) : oldBytes())
+            << qPrintable(name);
         EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("dessin.bmp")}) << qPrintable(name);
     }
 }
@@ -54,8 +59,9 @@ TEST(SaveFaults, AMissingFolderRefusesTheSaveAndIsNotMade) {
     EXPECT_EQ(entriesOf(temporary.path()), QStringList());
 }
 
-// The size limit of `ulimit -f` (RLIMIT_FSIZE) set in a child: writes fail part way with EFBIG, and
-// SIGXFSZ, which would otherwise end the child, is ignored as a shell's `ulimit -f` user would see it.
+// The size limit of `ulimit -f` (RLIMIT_FSIZE) set in a child, with SIGXFSZ at its default action, as a
+// shell leaves it: writes fail part way, and the signal that would end the program is the save's to
+// ignore.
 TEST(SaveFaults, AFileSizeLimitFailsTheWritePartWayAndKeepsTheOldFile) {
     FormDriver driver;
     const Picture& page = driver.form->page.picture();
@@ -82,7 +88,7 @@ TEST(SaveFaults, AFileSizeLimitFailsTheWritePartWayAndKeepsTheOldFile) {
             limit.rlim_cur = c.limit;
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 return std::string("setrlimit failed");
-            std::signal(SIGXFSZ, SIG_IGN);
+            std::signal(SIGXFSZ, SIG_DFL);
             try {
                 PictureFile::write(page, path);
             } catch (const Failure& failure) {

@@ -1,0 +1,141 @@
+#include "files/StagedRead.h"
+
+#include "base/Failure.h"
+#include "base/Messages.h"
+#include "files/formats/BmpFormat.h"
+#include "files/formats/EmfReader.h"
+#include "files/formats/WmfFormat.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+namespace {
+
+// The first bytes of a file, extended on request up to the end of the file or the cap.
+class Stages {
+public:
+    explicit Stages(QFile& file)
+        : m_file(file)
+        , m_end(std::min<std::uint64_t>(std::uint64_t(std::max<qint64>(file.size(), 0)),
+                                        maxPictureFileBytes)) {}
+
+    // Makes the bytes held reach `count`, or the end of the file or the cap when nearer.
+    void reach(std::uint64_t count) {
+        const auto wanted = qsizetype(std::min(count, m_end));
+        if (wanted <= m_bytes.size())
+            return;
+        const qsizetype held = m_bytes.size();
+        m_bytes.resize(wanted);
+        qsizetype at = held;
+        while (at < wanted) {
+            const qint64 got = m_file.read(m_bytes.data() + at, wanted - at);
+            if (got < 0)
+                throw Failure(std::string(Messages::streamRead));
+            if (got == 0)
+                break; // the file is shorter than it was when opened
+            at += qsizetype(got);
+        }
+        m_bytes.resize(at);
+    }
+
+    // Little-endian fields of the bytes held; 0 past them.
+    std::uint32_t u16(std::uint64_t at) const { return byte(at) | byte(at + 1) << 8; }
+    std::uint32_t u32(std::uint64_t at) const { return u16(at) | u16(at + 2) << 16; }
+    std::uint64_t held() const { return std::uint64_t(m_bytes.size()); }
+    std::span<const std::uint8_t> bytes() const {
+        return {reinterpret_cast<const std::uint8_t*>(m_bytes.constData()), std::size_t(m_bytes.size())};
+    }
+    QByteArray take() { return std::move(m_bytes); }
+
+private:
+    std::uint32_t byte(std::uint64_t at) const {
+        return at < held() ? std::uint8_t(m_bytes[qsizetype(at)]) : 0u;
+    }
+
+    QFile& m_file;
+    std::uint64_t m_end;
+    QByteArray m_bytes;
+};
+
+// A BMP file: its file header, its information header with the masks and the colour table that it may
+// announce, then its pixel data.
+void readBitmap(Stages& in) {
+    constexpr std::uint64_t fileHeader = 14;
+    in.reach(fileHeader + 4);
+    if (in.held() < fileHeader + 4 || in.u16(0) != ('B' | 'M' << 8))
+        return;
+    const std::uint64_t headerSize = in.u32(fileHeader);
+    const bool core = headerSize == 12;
+    in.reach(fileHeader + 40);
+    const std::uint64_t colorsUsed = core ? 0 : in.u32(fileHeader + 32);
+    // Masks after the header, then a table of up to 256 entries, or as many as announced above 8 bits.
+    const std::uint64_t headersEnd =
+        fileHeader + headerSize + 16 + 4 * std::max<std::uint64_t>(256, colorsUsed);
+    in.reach(headersEnd);
+
+    const std::uint64_t width = core ? in.u16(fileHeader + 4) : in.u32(fileHeader + 4);
+    std::uint64_t height = core ? in.u16(fileHeader + 6) : in.u32(fileHeader + 8);
+    if (!core && height >= 0x80000000u)
+        height = 0x100000000u - height; // stored top row first
+    const std::uint32_t bitCount = in.u16(fileHeader + (core ? 10 : 14));
+    const std::uint32_t compression = core ? 0 : in.u32(fileHeader + 16);
+    if (width > 0x7FFFFFFFu || width * height > (std::uint64_t{1} << 28))
+        return; // refused as too large by the reader, from its headers
+    // Run-length data takes at most 4 bytes a pixel (a delta over each) and an end of line a row;
+    // other data its rows.
+    const bool runLength = compression == formats::BmpFormat::rle8 || compression == formats::BmpFormat::rle4;
+    const std::uint64_t rowBytes = (width * bitCount + 31) / 32 * 4;
+    const std::uint64_t data = runLength ? 4 * width * height + 2 * height + 2 : rowBytes * height;
+    // The pixels begin at the file header's offset, or after the colour table when it is unset.
+    in.reach(std::max<std::uint64_t>(in.u32(10), in.held()) + data);
+}
+
+// An icon file: its header and directory, then as far as the last image that the directory lists.
+void readIcon(Stages& in) {
+    in.reach(6);
+    const std::uint64_t count = in.u16(4);
+    constexpr std::uint64_t entrySize = 16;
+    in.reach(6 + count * entrySize);
+    std::uint64_t end = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t entry = 6 + i * entrySize;
+        end = std::max<std::uint64_t>(end, std::uint64_t(in.u32(entry + 12)) + in.u32(entry + 8));
+    }
+    in.reach(end);
+}
+
+// A metafile: an enhanced metafile's header record and the size it announces, or a placeable metafile's
+// two headers and the size the second one gives, in 16-bit words.
+void readMetafile(Stages& in) {
+    constexpr std::uint64_t detection = 128; // past the header fields and the enhanced metafile's test
+    in.reach(detection);
+    if (formats::EmfReader::isEnhanced(in.bytes())) {
+        in.reach(std::max(in.u32(4), in.u32(48)));
+        return;
+    }
+    using formats::WmfHeader;
+    using formats::WmfPlaceableHeader;
+    if (in.u32(0) != WmfPlaceableHeader::key)
+        return;
+    const std::uint64_t sizeInWords = in.u32(WmfPlaceableHeader::size + 6);
+    in.reach(WmfPlaceableHeader::size + std::max<std::uint64_t>(WmfHeader::size, 2 * sizeInWords));
+}
+
+} // namespace
+
+QByteArray readUsableBytes(QFile& file, formats::PictureKind kind) {
+    Stages in(file);
+    switch (kind) {
+    case formats::PictureKind::Bitmap:
+        readBitmap(in);
+        break;
+    case formats::PictureKind::Icon:
+        readIcon(in);
+        break;
+    case formats::PictureKind::Metafile:
+        readMetafile(in);
+        break;
+    }
+    return in.take();
+}

@@ -1,0 +1,72 @@
+// Memory refused part way through a command: the failure box says "Mémoire insuffisante.", and a drawing
+// whose undo copy cannot be made leaves the page as it was. The refusal is real: a child process whose
+// address space is held a little above what it uses, so that one more page-sized block is refused.
+#include "ChildProcess.h"
+#include "SaveSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace SaveSupport;
+
+// The process's address space now, from /proc/self/statm (its first field, in pages).
+rlim_t addressSpaceInUse() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return rlim_t(statm.readAll().split(' ').value(0).toULongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+// Holds the address space to what is in use plus `headroom` bytes; false when that cannot be done.
+bool limitAddressSpace(rlim_t headroom) {
+    const rlim_t inUse = addressSpaceInUse();
+    rlimit limit{};
+    if (inUse == 0 || getrlimit(RLIMIT_AS, &limit) != 0)
+        return false;
+    limit.rlim_cur = inUse + headroom;
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+bool liftAddressSpaceLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+TEST(OutOfMemory, AClearWhoseUndoCopyCannotBeMadeFailsAndLeavesThePage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: an address-space limit stops it";
+#endif
+    FormDriver driver;
+    TForm1& form = *driver.form;
+    // A 4096 x 4096 page (64 MiB) in red, held by the undo snapshot as a fragment pick-up does.
+    QImage red(4096, 4096, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    form.page.replace(Bitmap{red, {}});
+    form.state.undobmp.take(form.page.bitmap());
+
+    const std::string result = runInChild([&] {
+        if (!limitAddressSpace(16 << 20))
+            return std::string("no address-space limit");
+        form.comcls->click(); // "Effacer" draws over the whole page: its copy is refused
+        const QStringList refused = takeBoxes(driver);
+        const bool unchanged = driver.pageImage() == red;
+        if (!liftAddressSpaceLimit())
+            return std::string("limit not lifted");
+        form.comcls->click();
+        const QStringList afterwards = takeBoxes(driver);
+        const bool cleared = driver.pageImage().pixel(100, 100) == 0xFFFFFFFFu;
+        form.comannul->click();
+        const bool undone = driver.pageImage() == red;
+        return refused.join(u'|').toStdString() + (unchanged ? " unchanged" : " changed") + " / " +
+               afterwards.join(u'|').toStdString() + (cleared ? "cleared" : "not cleared") +
+               (undone ? " undone" : " not undone");
+    });
+    EXPECT_EQ(result, "M\u00e9moire insuffisante. unchanged / cleared undone");
+}
+
+} // namespace
