@@ -91,7 +91,9 @@ void WmfTarget::usePen(const MetafileStyle& style) {
         const int kind = penStyle & 0x0F;
         if (kind == 7 || kind == 8) // user styles and alternate dots have no 16-bit form
             penStyle = (penStyle & ~0x0F) | (kind == 7 ? 1 : 2);
-        width = pen.widthF() > 0 ? std::max(1, unit(pen.widthF())) : 0;
+        // A one-pixel pen as one pixel in record units, not as width 0: other readers take that for a
+        // hairline, which may not show at all.
+        width = std::max(1, unit(std::max(1.0, pen.widthF())));
     }
     put16(body, penStyle);
     put16(body, width);
