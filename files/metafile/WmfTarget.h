@@ -45,6 +45,9 @@ private:
     void setColor(std::optional<std::uint32_t>& known, const QColor& color, std::uint16_t function);
     void deleteSlot(int slot);
     void stretchDib(const QImage& image, const QRectF& destination, std::uint32_t rop);
+    void useFont(const MetafileText& text, std::uint8_t charSet);
+    void writeRun(const MetafileText& text, const struct WmfTextRun& run, QPointF origin,
+                  const std::vector<double>& advances);
 
     formats::WmfWriter& m_writer;
     QSize m_picture;

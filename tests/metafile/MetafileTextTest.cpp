@@ -12,7 +12,12 @@
 #include "files/metafile/EmfPlayer.h"
 #include "files/metafile/WmfPlayer.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +48,7 @@ public:
     QStringList texts;
 };
 
-QStringList textsOf(const char* file) {
-    const std::vector<std::uint8_t> bytes = testsupport::readFile(testsupport::dataPath(file));
+QStringList textsOf(const std::vector<std::uint8_t>& bytes) {
     TextRecorder recorder;
     if (formats::EmfReader::isEnhanced(bytes)) {
         const formats::EmfReader emf(bytes);
@@ -54,6 +58,10 @@ QStringList textsOf(const char* file) {
         WmfPlayer(wmf, recorder, WmfPlayer::pictureSize(wmf.placeable())).play();
     }
     return recorder.texts;
+}
+
+QStringList textsOf(const char* file) {
+    return textsOf(testsupport::readFile(testsupport::dataPath(file)));
 }
 
 // tests/data/metafile/scripts.svg through LibreOffice and Inkscape: Greek, Cyrillic and Polish lines.
@@ -204,5 +212,121 @@ TEST(MetafileText, SymbolFontTextKeepsItsCodesForTheSymbolFont) {
     w.begin(wmr::ExtTextOut).word(8).word(8).word(4).word(0).bytes(bytes).end();
     EXPECT_EQ(wmfPicture(w), unicodePicture(u"abg\u00b4", u"Symbol", {}));
 }
+
+// Saved as a Windows metafile, each run of text is written in a character set that holds its letters,
+// cut where no one set holds them all, and placed at the enhanced metafile's advances.
+TEST(MetafileText, TranslatedTextKeepsItsLetters) {
+    const MetafilePicture lo =
+        readMetafile(testsupport::readFile(testsupport::dataPath("metafile/scripts-lo.emf")));
+    const std::vector<std::uint8_t> wmf = metafileBytes(lo, true);
+    EXPECT_EQ(textsOf(wmf), textsOf("metafile/scripts-lo.emf"));
+    const QImage again = readMetafile(wmf).shown;
+    EXPECT_GT(ink(again, again.rect()), 600);
+    EXPECT_GE(testsupport::blackWhiteAgreement(again, lo.shown), 0.995);
+}
+
+TEST(MetafileText, TranslatedDoubleByteTextAdvancesByItsCharacters) {
+    EmfBuilder b(192, 48);
+    b.recordBytes(emr::ExtCreateFontIndirectW, EmfBuilder::font(1, -20, u"DejaVu Sans"));
+    b.record(emr::SelectObject, {1}).record(emr::SetBkMode, {1});
+    const std::u16string_view text = u"日本A";
+    std::vector<std::uint8_t> units;
+    for (char16_t ch : text) {
+        units.push_back(static_cast<std::uint8_t>(ch));
+        units.push_back(static_cast<std::uint8_t>(ch >> 8));
+    }
+    b.recordBytes(emr::ExtTextOutW, extTextOut(units, text.size(), {40, 30, 20}));
+    const MetafilePicture picture = readMetafile(b.bytes());
+    const std::vector<std::uint8_t> wmf = metafileBytes(picture, true);
+    EXPECT_EQ(textsOf(wmf), QStringList({QString::fromUtf16(u"日本A")}));
+    std::vector<int> dx;
+    formats::WmfReader(wmf).forEachRecord([&](const formats::MetafileRecord& r) {
+        if (r.type == wmr::ExtTextOut)
+            for (std::size_t i = 0; i < 5; ++i)
+                dx.push_back(r.i16(8 + 6 + 2 * i)); // after the 5 bytes and their pad
+        return true;
+    });
+    EXPECT_EQ(dx, (std::vector<int>{640, 0, 480, 0, 320})); // 16 units a pixel, one a byte
+    EXPECT_GE(testsupport::blackWhiteAgreement(readMetafile(wmf).shown, picture.shown), 0.995);
+}
+
+// The texts of a picture as Inkscape reads it (a plain SVG of it), or none without Inkscape.
+std::optional<QString> inkscapeText(const std::vector<std::uint8_t>& wmf) {
+    const QString inkscape = QStandardPaths::findExecutable(QStringLiteral("inkscape"));
+    QTemporaryDir dir;
+    if (inkscape.isEmpty() || !dir.isValid())
+        return std::nullopt;
+    QFile out(dir.filePath(QStringLiteral("texte.wmf")));
+    if (!out.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    out.write(reinterpret_cast<const char*>(wmf.data()), static_cast<qint64>(wmf.size()));
+    out.close();
+    const QString svg = dir.filePath(QStringLiteral("texte.svg"));
+    QProcess process;
+    process.start(inkscape,
+                  {out.fileName(), QStringLiteral("--export-type=svg"), QStringLiteral("--export-plain-svg"),
+                   QStringLiteral("--export-filename=") + svg});
+    if (!process.waitForFinished(120000))
+        return std::nullopt;
+    QFile in(svg);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(in.readAll());
+}
+
+TEST(MetafileText, InkscapeReadsTheTranslatedLettersWhereItFollowsTheCharacterSet) {
+    // Whether Inkscape's reader follows a font's character set shows on LibreOffice's Greek text.
+    const std::optional<QString> theirs =
+        inkscapeText(testsupport::readFile(testsupport::dataPath("metafile/scripts-lo.wmf")));
+    if (!theirs)
+        GTEST_SKIP() << "inkscape is not installed";
+    if (!theirs->contains(QString::fromUtf16(u"αβγ")))
+        GTEST_SKIP() << "this Inkscape reads Windows-metafile text as Latin-1, whatever its character set";
+    const MetafilePicture lo =
+        readMetafile(testsupport::readFile(testsupport::dataPath("metafile/scripts-lo.emf")));
+    const std::optional<QString> ours = inkscapeText(metafileBytes(lo, true));
+    ASSERT_TRUE(ours);
+    for (const char16_t* line : {u"αβγ Ωμ", u"Привет", u"Łódź żółć"})
+        EXPECT_TRUE(ours->contains(QString::fromUtf16(line))) << QString::fromUtf16(line).toStdString();
+}
+
+struct MixedCase {
+    const char* name;
+    std::uint32_t align;
+    std::vector<std::uint32_t> advances;
+};
+
+class MixedScripts : public testing::TestWithParam<MixedCase> {};
+
+TEST_P(MixedScripts, AreCutIntoRunsOfOneSetEach) {
+    const MixedCase& c = GetParam();
+    EmfBuilder b(192, 48);
+    b.recordBytes(emr::ExtCreateFontIndirectW, EmfBuilder::font(1, -20, u"DejaVu Sans"));
+    b.record(emr::SelectObject, {1}).record(emr::SetBkMode, {1}).record(emr::SetTextAlign, {c.align});
+    const std::u16string_view text = u"Ωμ Привет";
+    std::vector<std::uint8_t> units;
+    for (char16_t ch : text) {
+        units.push_back(static_cast<std::uint8_t>(ch));
+        units.push_back(static_cast<std::uint8_t>(ch >> 8));
+    }
+    std::vector<std::uint8_t> record = extTextOut(units, text.size(), c.advances);
+    if (c.align & 2) // the reference at the right
+        record[28] = 180;
+    b.recordBytes(emr::ExtTextOutW, record);
+    const MetafilePicture picture = readMetafile(b.bytes());
+    const std::vector<std::uint8_t> wmf = metafileBytes(picture, true);
+    EXPECT_EQ(textsOf(wmf), QStringList({QString::fromUtf16(u"Ωμ "), QString::fromUtf16(u"Привет")}));
+    const QImage again = readMetafile(wmf).shown;
+    EXPECT_GT(ink(picture.shown, picture.shown.rect()), 150);
+    EXPECT_GE(testsupport::blackWhiteAgreement(again, picture.shown), 0.995);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, MixedScripts,
+    testing::Values(MixedCase{"FromTheLeft", 0, {}},
+                    MixedCase{"ByTheirAdvances", 0, {16, 14, 9, 15, 14, 13, 12, 13, 12}},
+                    MixedCase{"FromTheRight", 2, {}},
+                    MixedCase{"CentredByTheirAdvances", 6, {16, 14, 9, 15, 14, 13, 12, 13, 12}}),
+    [](const testing::TestParamInfo<MixedCase>& row) { return std::string(row.param.name); });
 
 } // namespace
