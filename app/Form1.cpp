@@ -6,6 +6,7 @@
 #include "files/BitmapFile.h"
 #include "page/Fragments.h"
 #include "page/PageControl.h"
+#include "toolkit/AccessibleControl.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/ImageControl.h"
 #include "toolkit/ShapeControl.h"
@@ -35,11 +36,15 @@ QFont pixelFont(const char* family, int pixels) {
     return font;
 }
 
-// Every control takes its layout name, and its hint as a tooltip.
+// Every control takes its layout name, its hint as a tooltip, and what a screen reader says of it.
 void named(QWidget* control, const ControlRow& row) {
     control->setObjectName(QString::fromLatin1(row.name));
     if (row.hint)
         control->setToolTip(text(row.hint));
+    if (!row.accessibleName.empty())
+        control->setAccessibleName(qtText(row.accessibleName));
+    if (!row.accessibleDescription.empty())
+        control->setAccessibleDescription(qtText(row.accessibleDescription));
 }
 
 // A tool-button glyph: the colour of its bottom-left pixel is see-through.
@@ -106,6 +111,7 @@ void TForm1::createControls() {
         case ControlKind::Page:
             control = pic = new PageControl(page, client);
             pic->move(row.left, row.top);
+            AccessibleControl::describe(pic, QAccessible::Canvas);
             break;
         case ControlKind::Shape: {
             auto* shape = new ShapeControl(client);
@@ -113,12 +119,14 @@ void TForm1::createControls() {
             shape->setTopEdge(row.top);
             shape->setSignedWidth(row.width);
             shape->setSignedHeight(row.height);
+            AccessibleControl::describe(shape, QAccessible::Graphic);
             control = shape;
             break;
         }
         case ControlKind::Image: {
             auto* image = new ImageControl(client);
             image->setGeometry(geometry);
+            AccessibleControl::describe(image, QAccessible::Graphic);
             control = image;
             break;
         }
@@ -167,6 +175,8 @@ void TForm1::createControls() {
     Image1->setAutoSize(true);
     Image1->setTransparent(true);
     Image1->setCursor(Qt::PointingHandCursor);
+    AccessibleControl::describe(Image1, QAccessible::Button); // a click opens the web page
+    describePage();
 
     createPanelControls();
 
@@ -213,6 +223,7 @@ void TForm1::createPanelControls() {
             thumbnail->setTransparent(true);
             thumbnail->setPicture(Fragments::loadStamp(fragment->stampName));
             thumbnail->setProperty("Tag", row.tag);
+            AccessibleControl::describe(thumbnail, QAccessible::Button);
             if (row.tag == 2)
                 thumbnail->setCursor(Qt::DragMoveCursor);
             mol[row.tag] = thumbnail;
@@ -300,8 +311,10 @@ void TForm1::bindEvents() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == pic && event->type() == QEvent::Resize)
+    if (watched == pic && event->type() == QEvent::Resize) {
         updateScrollRange();
+        describePage();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -312,4 +325,8 @@ void TForm1::updateScrollRange() {
         if (auto* w = qobject_cast<QWidget*>(child); w && !w->isHidden())
             extent = extent.united(w->geometry());
     client->resize(extent.right() + 1, extent.bottom() + 1);
+}
+
+void TForm1::describePage() {
+    pic->setAccessibleDescription(qtText(Messages::pageDescription(pic->width(), pic->height())));
 }

@@ -121,4 +121,5 @@ private:
     void createMenu();
     void bindEvents();
     void updateScrollRange();
+    void describePage();
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 // The main window's layout as data: one row per control, in creation order, which is also the stacking
 // order among the controls that are not windows of their own.
@@ -14,7 +15,16 @@ struct ControlRow {
     const char* hint;
     int tabOrder; // -1: takes no focus
     int tag;      // a thumbnail's fragment number
+    // What a screen reader says of it: a control with a caption is named by its caption; each other
+    // has a name of its own, and some a description.
+    std::string_view accessibleName;
+    std::string_view accessibleDescription;
 };
+
+// The name a screen reader says for a row's control.
+constexpr std::string_view spokenName(const ControlRow& row) {
+    return row.accessibleName.empty() && row.caption ? std::string_view(row.caption) : row.accessibleName;
+}
 
 namespace Layout {
 

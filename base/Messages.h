@@ -47,4 +47,46 @@ inline constexpr std::string_view quitQuestion = "Voulez-vous vraiment partir?";
 inline constexpr std::string_view quitCaption = "Fin d'utilisation";
 inline constexpr std::string_view aboutCaption = "Copyright";
 
+// What screen readers say of the controls that show no caption of their own
+inline constexpr std::string_view namePage = "Page de dessin";
+inline std::string pageDescription(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+inline constexpr std::string_view nameSelection = "Rectangle de s\u00e9lection";
+inline constexpr std::string_view describeSelection = "Le faire glisser d\u00e9place la s\u00e9lection";
+inline constexpr std::string_view nameScratch = "Image de travail";
+inline constexpr std::string_view nameEraserMarker = "Marqueur de la gomme";
+inline constexpr std::string_view nameLogo = "Logo";
+inline constexpr std::string_view namePalette = "Palette des morceaux";
+inline constexpr std::string_view nameEraser = "Gomme";
+inline constexpr std::string_view nameText = "Texte";
+inline constexpr std::string_view nameTextBox = "Texte \u00e0 ajouter";
+// the palette pieces, each by the fragment it stamps
+inline constexpr std::string_view nameAtomC = "Atome C";
+inline constexpr std::string_view nameAtomH = "Atome H";
+inline constexpr std::string_view nameAtomO = "Atome O";
+inline constexpr std::string_view nameAtomN = "Atome N";
+inline constexpr std::string_view nameSingleHorizontal = "Liaison simple horizontale";
+inline constexpr std::string_view nameSingleVertical = "Liaison simple verticale";
+inline constexpr std::string_view nameSingleFalling = "Liaison simple oblique descendante";
+inline constexpr std::string_view nameSingleRising = "Liaison simple oblique montante";
+inline constexpr std::string_view nameDoubleHorizontal = "Liaison double horizontale";
+inline constexpr std::string_view nameDoubleVertical = "Liaison double verticale";
+inline constexpr std::string_view nameTripleHorizontal = "Liaison triple horizontale";
+inline constexpr std::string_view nameTripleVertical = "Liaison triple verticale";
+inline constexpr std::string_view nameHexagon = "Cycle \u00e0 six atomes";
+inline constexpr std::string_view nameHexagonPointed = "Cycle \u00e0 six atomes, pointe en haut";
+inline constexpr std::string_view nameBenzene = "Cycle benz\u00e9nique";
+inline constexpr std::string_view nameBenzenePointed = "Cycle benz\u00e9nique, pointe en haut";
+inline constexpr std::string_view namePentagonRight = "Cycle \u00e0 cinq atomes, pointe \u00e0 droite";
+inline constexpr std::string_view namePentagon = "Cycle \u00e0 cinq atomes";
+inline constexpr std::string_view nameGroupCH3 = "Groupe CH3";
+inline constexpr std::string_view nameGroupCH2 = "Groupe CH2";
+inline constexpr std::string_view nameGroupCH = "Groupe CH";
+inline constexpr std::string_view nameGroupOH = "Groupe OH";
+inline constexpr std::string_view nameGroupNH = "Groupe NH";
+inline constexpr std::string_view nameGroupNH2 = "Groupe NH2";
+inline constexpr std::string_view nameCarbonylLeft = "Groupe carbonyle C=O, liaisons \u00e0 gauche";
+inline constexpr std::string_view nameCarbonylRight = "Groupe carbonyle O=C, liaisons \u00e0 droite";
+
 } // namespace Messages

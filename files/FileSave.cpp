@@ -164,7 +164,7 @@ void replaceByRename(const QString& path, const std::string& name, std::span<con
         if (!temporary.empty())
             ::unlink(temporary.c_str());
     };
-    if (writeAt(file.get(), content, 0) != content.size() || ::fsync(file.get()) != 0) {
+    if (writeAt(file.get(), content, 0) != content.size() || ::fdatasync(file.get()) != 0) {
         removeTemporary();
         writeFailed();
     }
@@ -217,7 +217,7 @@ void writeInPlace(const QString& path, const std::string& name, std::span<const 
     const auto putBack = [&](std::size_t overwritten) {
         writeAt(file.get(), std::span(covered).first(std::min(overwritten, covered.size())), 0);
         if (::ftruncate(file.get(), oldSize) == 0)
-            ::fsync(file.get());
+            ::fdatasync(file.get());
         if (created) {
             char target[PATH_MAX];
             if (::realpath(name.c_str(), target))
@@ -235,13 +235,13 @@ void writeInPlace(const QString& path, const std::string& name, std::span<const 
     }
 #endif
     const std::size_t written = writeAt(file.get(), content, 0);
-    if (written != content.size() || ::fsync(file.get()) != 0 ||
+    if (written != content.size() || ::fdatasync(file.get()) != 0 ||
         (content.size() < std::size_t(oldSize) && ::ftruncate(file.get(), off_t(content.size())) != 0)) {
         putBack(written);
         writeFailed();
     }
     // The old bytes past the new end went with the cut, the last step, once the new ones were on disk.
-    if (::fsync(file.get()) != 0 || !file.close())
+    if (::fdatasync(file.get()) != 0 || !file.close())
         writeFailed();
 }
 

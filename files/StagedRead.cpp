@@ -17,8 +17,8 @@ class Stages {
 public:
     explicit Stages(QFile& file)
         : m_file(file)
-        , m_end(std::min<std::uint64_t>(std::uint64_t(std::max<qint64>(file.size(), 0)),
-                                        maxPictureFileBytes)) {}
+        , m_size(std::uint64_t(std::max<qint64>(file.size(), 0)))
+        , m_end(std::min<std::uint64_t>(m_size, maxPictureFileBytes)) {}
 
     // Makes the bytes held reach `count`, or the end of the file or the cap when nearer.
     void reach(std::uint64_t count) {
@@ -43,6 +43,9 @@ public:
     std::uint32_t u16(std::uint64_t at) const { return byte(at) | byte(at + 1) << 8; }
     std::uint32_t u32(std::uint64_t at) const { return u16(at) | u16(at + 2) << 16; }
     std::uint64_t held() const { return std::uint64_t(m_bytes.size()); }
+    // Whether the file ends before `count` bytes: the reader then fails from what is held, since the
+    // part it reads whole is cut short, and reading on would be in vain.
+    bool endsBefore(std::uint64_t count) const { return m_size < count; }
     std::span<const std::uint8_t> bytes() const {
         return {reinterpret_cast<const std::uint8_t*>(m_bytes.constData()), std::size_t(m_bytes.size())};
     }
@@ -54,6 +57,7 @@ private:
     }
 
     QFile& m_file;
+    std::uint64_t m_size;
     std::uint64_t m_end;
     QByteArray m_bytes;
 };
@@ -66,6 +70,8 @@ void readBitmap(Stages& in) {
     if (in.held() < fileHeader + 4 || in.u16(0) != ('B' | 'M' << 8))
         return;
     const std::uint64_t headerSize = in.u32(fileHeader);
+    if (in.endsBefore(fileHeader + headerSize))
+        return;
     const bool core = headerSize == 12;
     in.reach(fileHeader + 40);
     const std::uint64_t colorsUsed = core ? 0 : in.u32(fileHeader + 32);
@@ -102,7 +108,8 @@ void readIcon(Stages& in) {
         const std::uint64_t entry = 6 + i * entrySize;
         end = std::max<std::uint64_t>(end, std::uint64_t(in.u32(entry + 12)) + in.u32(entry + 8));
     }
-    in.reach(end);
+    if (!in.endsBefore(end)) // else an image lies outside the file, and the icon is refused
+        in.reach(end);
 }
 
 // A metafile: an enhanced metafile's header record and the size it announces, or a placeable metafile's
@@ -111,7 +118,9 @@ void readMetafile(Stages& in) {
     constexpr std::uint64_t detection = 128; // past the header fields and the enhanced metafile's test
     in.reach(detection);
     if (formats::EmfReader::isEnhanced(in.bytes())) {
-        in.reach(std::max(in.u32(4), in.u32(48)));
+        const std::uint64_t announced = std::max(in.u32(4), in.u32(48));
+        if (!in.endsBefore(announced))
+            in.reach(announced);
         return;
     }
     using formats::WmfHeader;

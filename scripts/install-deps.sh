@@ -7,7 +7,9 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-t
 if [ "${1:-}" = test ]; then
     packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip x11-utils metacity imagemagick python3
         clang libclang-rt-14-dev
-        desktop-file-utils appstream lintian binutils-mingw-w64-x86-64 dpkg-dev file)
+        desktop-file-utils appstream lintian binutils-mingw-w64-x86-64 dpkg-dev file
+        at-spi2-core python3-pyatspi dbus-daemon
+        g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user libstb-dev)
 elif [ "${1:-}" = package ]; then
     packages+=(dpkg-dev)
 fi

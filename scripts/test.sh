@@ -16,6 +16,9 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 ctest --test-dir build-test --output-on-failure -j "$(nproc)" "$@"
 
+# The codecs built for Windows and 64-bit ARM, their tests under Wine and qemu-aarch64.
+scripts/cross-test.sh
+
 # In CI, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
 # target for 60 seconds.
 if [ "${CI:-}" = true ]; then

@@ -54,6 +54,9 @@ public:
     //   not 1 or the header size, width, height, bit count or compression is not accepted, or the picture
     //   has more than maxPixels pixels.
     static DibHeader readDib(std::span<const std::uint8_t> dib, DibUse use);
+    // The same checks without throwing, for a caller that passes over a bad bitmap (a metafile record):
+    // the failure that readDib would throw, or none.
+    static DibCheck checkDib(std::span<const std::uint8_t> dib, DibUse use);
 
     // Decodes a DIB's pixels into `out` (header.width x header.height, top row first). `pixels` holds the
     // stored pixel data from its first byte on, as far as it is available: usually

@@ -4,21 +4,24 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 namespace formats {
 
-// Encodes page rows (0xFFRRGGBB words) as the stored rows of one BMP file: the converter, its masks and its
-// palette mapping are chosen once per file, then each row goes through one loop without branches.
+// Encodes page rows (0xFFRRGGBB words) as the stored rows of one BMP file: the row loop of the layout, its
+// masks and its palette mapping are chosen once per file, then each row goes through one plain loop.
 class BmpRowEncoder {
 public:
     // bits: 1, 4, 8 (with `tableEntries` entries of format.colorTable), 16 or 32 (format's masks when
     // maskCount is 3 or 4, else the implied ones), or 24.
     BmpRowEncoder(const BmpFormat& format, std::uint16_t bits, std::size_t maskCount,
                   std::size_t tableEntries, int width);
-    ~BmpRowEncoder();
-    BmpRowEncoder(const BmpRowEncoder&) = delete;
-    BmpRowEncoder& operator=(const BmpRowEncoder&) = delete;
+
+    std::size_t rowBytes() const { return m_rowBytes; }
+    // Writes the row's rowBytes() bytes, padding zeroed.
+    void encode(const std::uint32_t* src, std::uint8_t* dst);
+    // Palette depths: whether the table's colours got their perfect hash (else every pixel is searched).
+    bool hashed() const { return !m_slots.empty(); }
 
     // One 8-bit channel narrowed into its mask: ((value * mul) >> down << shift) & mask.
     struct Channel {
@@ -27,27 +30,30 @@ public:
         std::uint32_t shift = 0;
         std::uint32_t mask = 0;
     };
-
-    std::size_t rowBytes() const { return m_rowBytes; }
-    // Writes the row's rowBytes() bytes, padding zeroed; `next` is the row encoded after this one (or this
-    // one again), fetched meanwhile.
-    void encode(const std::uint32_t* src, std::uint8_t* dst, const std::uint32_t* next);
+    // A direct-colour row: the masks' channels and the alpha bits set in every pixel.
+    struct Masks {
+        Channel red, green, blue;
+        std::uint32_t alpha = 0;
+    };
 
 private:
-    class PaletteMapper;
-    // The direct-colour depths with AVX-512 (BmpPack512), where the processor has it.
-    void encode512(const std::uint32_t* src, std::uint8_t* dst);
+    void mapToIndices(const std::uint32_t* src, std::uint8_t* ix);
+    bool seekHash();
 
     std::uint16_t m_bits;
     int m_width;
     std::size_t m_rowBytes;
-    bool m_standard32 = false;
-    int m_layout16 = 0; // 555 or 565 for the usual layouts, with their own loops
+    // The stored pixel layouts, each with its loop.
+    enum class Layout { Palette1, Palette4, Palette8, Bgr24, Bgrx32, Fields16, Fields32 };
+    Layout m_layout = Layout::Bgr24;
+    Masks m_masks;
 
-    Channel m_red, m_green, m_blue;
-    std::uint32_t m_alphaBits = 0;
-    std::unique_ptr<PaletteMapper> m_palette;
-    std::unique_ptr<std::uint8_t[]> m_indices;
+    // Palette depths: the table, and a perfect hash of its distinct colours (see seekHash).
+    std::vector<std::uint32_t> m_table;
+    std::vector<std::uint32_t> m_slots;
+    std::uint32_t m_multiplier = 0;
+    std::uint32_t m_shift = 32;
+    std::vector<std::uint8_t> m_indices;
 };
 
 } // namespace formats

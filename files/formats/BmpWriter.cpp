@@ -157,17 +157,12 @@ void BmpWriter::writeTo(ConstPixelBuffer pixels, const BmpFormat& format, std::s
     const Layout p = layoutFor(format, width, height);
     writeHeaders(out.data(), p, format, width, height);
 
-    BmpRowEncoder encoder(format, p.bits, p.maskCount, p.tableEntries, width);
     // The page's rows top down, at rising addresses as the hardware prefetcher follows them, into the file's
-    // rows from the last one (the file stores the bottom row first); straight into the output, large files
-    // too, since streaming stores from a row buffer in the cache measured slower (about a tenth at
-    // 4000 x 3000) than plain ones.
+    // rows from the last one (the file stores the bottom row first), straight into the output.
+    BmpRowEncoder encoder(format, p.bits, p.maskCount, p.tableEntries, width);
     std::uint8_t* rows = out.data() + p.offBits;
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* src = pixels.row(y);
-        const std::uint32_t* next = pixels.row(std::min(y + 1, height - 1));
-        encoder.encode(src, rows + std::size_t(height - 1 - y) * p.rowBytes, next);
-    }
+    for (int y = 0; y < height; ++y)
+        encoder.encode(pixels.row(y), rows + std::size_t(height - 1 - y) * p.rowBytes);
 }
 
 std::vector<std::uint8_t> BmpWriter::write(ConstPixelBuffer pixels, const BmpFormat& format) {

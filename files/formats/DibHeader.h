@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace formats {
 
@@ -38,6 +39,13 @@ struct DibHeader {
     std::size_t maskRowBytes = 0;
     // The information header's image size field as stored (may be 0 for uncompressed data).
     std::uint32_t imageSize = 0;
+};
+
+// The findings of BmpReader::checkDib: the header, valid when `failure` is empty; else the text that
+// readDib throws (Messages::streamRead, invalidBitmap or invalidIcon), the header then being partial.
+struct DibCheck {
+    DibHeader header;
+    std::string_view failure;
 };
 
 } // namespace formats

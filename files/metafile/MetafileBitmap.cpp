@@ -3,92 +3,28 @@
 #include "files/formats/BmpFormat.h"
 #include "files/formats/BmpReader.h"
 #include "files/formats/BmpWriter.h"
-#include "files/formats/MetafileRecord.h"
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
-struct DibShape {
-    bool ok = false;
-    std::size_t tableEnd = 0;
-    std::uint64_t pixels = 0;
-    std::uint64_t uncompressedBytes = 0; // 0 for run-length data
-};
-
-// The checks of the codec's DIB path, made beforehand so that a record the codec would refuse is
-// skipped rather than failing the whole picture.
-DibShape shapeOf(std::span<const std::uint8_t> info) {
-    DibShape shape;
-    if (info.size() < 12)
-        return shape;
-    const std::uint32_t headerSize = formats::readU32(info, 0);
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::uint32_t planes = 0;
-    std::uint32_t bitCount = 0;
-    std::uint32_t compression = 0;
-    std::uint64_t colours = 0;
-    std::size_t entrySize = 4;
-    std::size_t masks = 0;
-    if (headerSize == 12) {
-        width = formats::readU16(info, 4);
-        height = formats::readU16(info, 6);
-        planes = formats::readU16(info, 8);
-        bitCount = formats::readU16(info, 10);
-        entrySize = 3;
-    } else if (headerSize >= 40 && headerSize <= info.size()) {
-        width = static_cast<std::int32_t>(formats::readU32(info, 4));
-        height = std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(formats::readU32(info, 8))));
-        planes = formats::readU16(info, 12);
-        bitCount = formats::readU16(info, 14);
-        compression = formats::readU32(info, 16);
-        colours = formats::readU32(info, 32);
-        // The masks that the header does not hold follow it (four bytes each).
-        if (compression == 3 || compression == 6) {
-            const std::size_t wanted = compression == 6 ? 4 : 3;
-            masks = 4 * (wanted - std::min<std::size_t>(wanted, (headerSize - 40) / 4));
-        }
-    } else {
-        return shape;
-    }
-    const bool core = headerSize == 12;
-    const bool paletted = bitCount == 1 || bitCount == 4 || bitCount == 8;
-    const bool depthOk =
-        core ? paletted || bitCount == 24 : paletted || bitCount == 16 || bitCount == 24 || bitCount == 32;
-    const bool compressionOk = compression == 0 || (compression == 1 && bitCount == 8) ||
-                               (compression == 2 && bitCount == 4) ||
-                               ((compression == 3 || compression == 6) && (bitCount == 16 || bitCount == 32));
-    if (width <= 0 || height <= 0 || planes != 1 || !depthOk || !compressionOk)
-        return shape;
-    if (bitCount <= 8 && (colours == 0 || colours > (1u << bitCount)))
-        colours = 1u << bitCount;
-    if (colours > 256)
-        return shape;
-    shape.tableEnd = headerSize + masks + colours * entrySize;
-    if (shape.tableEnd > info.size())
-        return shape;
-    shape.pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    if (compression == 0 || compression == 3 || compression == 6)
-        shape.uncompressedBytes = (static_cast<std::uint64_t>(width) * bitCount + 31) / 32 * 4 * height;
-    shape.ok = shape.pixels <= MetafileBitmap::maxPixels;
-    return shape;
-}
-
-} // namespace
-
-QImage MetafileBitmap::decode(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits,
-                              std::uint64_t& budget, bool keepAlpha) {
-    const DibShape shape = shapeOf(info);
-    if (!shape.ok || shape.pixels > budget || shape.uncompressedBytes > bits.size())
+// A bitmap that the codec accepts, of at least one pixel, within the limits and with its uncompressed
+// pixels all there; the codec's own checks, so that a record it would refuse is skipped rather than
+// failing the whole picture.
+QImage decodeChecked(const formats::DibCheck& check, std::span<const std::uint8_t> bits,
+                     std::uint64_t& budget, bool keepAlpha) {
+    const formats::DibHeader& header = check.header;
+    if (!check.failure.empty() || header.width == 0 || header.height == 0)
         return {};
-    const formats::DibHeader header = formats::BmpReader::readDib(info, formats::DibUse::Plain);
+    const std::uint32_t compression = header.format.compression;
+    const bool runLength = compression == formats::BmpFormat::rle8 || compression == formats::BmpFormat::rle4;
+    const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+    const std::uint64_t uncompressedBytes = runLength ? 0 : std::uint64_t(header.rowBytes) * header.height;
+    if (pixels > MetafileBitmap::maxPixels || pixels > budget || uncompressedBytes > bits.size())
+        return {};
     const bool alpha = keepAlpha && header.format.bitCount == 32;
     QImage image(header.width, header.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return {};
-    budget -= shape.pixels;
+    budget -= pixels;
     formats::PixelBuffer out{reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
                              image.bytesPerLine()};
     formats::BmpReader::decodeDib(header, bits, out, alpha);
@@ -97,11 +33,18 @@ QImage MetafileBitmap::decode(std::span<const std::uint8_t> info, std::span<cons
     return image;
 }
 
+} // namespace
+
+QImage MetafileBitmap::decode(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits,
+                              std::uint64_t& budget, bool keepAlpha) {
+    return decodeChecked(formats::BmpReader::checkDib(info, formats::DibUse::Plain), bits, budget, keepAlpha);
+}
+
 QImage MetafileBitmap::decodePacked(std::span<const std::uint8_t> dib, std::uint64_t& budget) {
-    const DibShape shape = shapeOf(dib);
-    if (!shape.ok)
+    const formats::DibCheck check = formats::BmpReader::checkDib(dib, formats::DibUse::Plain);
+    if (!check.failure.empty())
         return {};
-    return decode(dib, dib.subspan(shape.tableEnd), budget);
+    return decodeChecked(check, dib.subspan(check.header.tableEnd), budget, false);
 }
 
 std::vector<std::uint8_t> MetafileBitmap::encode(const QImage& image) {

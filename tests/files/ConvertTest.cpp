@@ -6,6 +6,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,10 +80,15 @@ TEST(Convert, AFailurePrintsTheFrenchMessageAndWritesNothing) {
         {"bad bitmap", "%t/mauvais.bmp", "copie.bmp", "Image bitmap incorrecte"},
         {"missing output folder", "%d/page-100x50.bmp", "absent/copie.bmp",
          "Impossible de cr\u00e9er le fichier %t/absent/copie.bmp"},
+        {"a named pipe as input", "%t/tube.bmp", "copie.bmp", "Impossible d'ouvrir le fichier %t/tube.bmp"},
+        {"a named pipe as output", "%d/page-100x50.bmp", "tube.bmp",
+         "Impossible de cr\u00e9er le fichier %t/tube.bmp"},
     };
     for (const FailureCase& c : cases) {
         QTemporaryDir folder;
         writeContent(folder.filePath(QStringLiteral("mauvais.bmp")), QByteArray("XM") + QByteArray(60, '\0'));
+        // With no writer and no reader: opening it to read or to write without care would wait forever.
+        mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("tube.bmp"))).constData(), 0600);
         const auto expand = [&](QString text) {
             return text.replace(QLatin1String("%d"), QStringLiteral(VALDRINE_FILES_DATA))
                 .replace(QLatin1String("%t"), folder.path());
@@ -91,7 +97,9 @@ TEST(Convert, AFailurePrintsTheFrenchMessageAndWritesNothing) {
             convert({expand(QString::fromUtf8(c.in)), folder.filePath(QString::fromUtf8(c.out))});
         EXPECT_EQ(run.exitCode, 1) << c.row;
         EXPECT_EQ(run.errors, expand(QString::fromUtf8(c.message)) + u'\n') << c.row;
-        EXPECT_EQ(entriesOf(folder.path()), QStringList(QStringLiteral("mauvais.bmp"))) << c.row;
+        EXPECT_EQ(entriesOf(folder.path()),
+                  QStringList({QStringLiteral("mauvais.bmp"), QStringLiteral("tube.bmp")}))
+            << c.row;
     }
 }
 

@@ -76,7 +76,8 @@ inline QImage decodedByImageMagick(const QString& file) {
 
 // The names of the entries of a folder, sorted.
 inline QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                  QDir::Name);
 }
 
 } // namespace FileFixtures

@@ -1,7 +1,7 @@
 // The BMP writer's direct-colour rows (16, 24 and 32 bits, implied masks or stored ones) against a
 // per-pixel computation of the stored words written here, for every row width up to 130 and a few large odd
-// ones: the vector loops' tails, their masks and the channel placement of unusual masks.
-#include "files/formats/BmpPack512.h"
+// ones: the vectorised loops' tails, their masks and the channel placement of unusual masks.
+#include "files/formats/BmpRowEncoder.h"
 #include "files/formats/BmpWriter.h"
 
 #include <bit>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#if defined(VALDRINE_PACK512) && defined(__linux__)
+#if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
 #define VALDRINE_GUARDED_ROWS 1
@@ -167,26 +167,9 @@ private:
     std::size_t m_length = 0;
 };
 
-// A mask's channel as the row encoder hands it to the kernels: the byte replicated `copies` times, then
-// shifted down to the mask's width and up to its place.
-formats::BmpPack512::Channel channelFor(std::uint32_t mask) {
-    formats::BmpPack512::Channel c;
-    if (mask == 0)
-        return c;
-    c.shift = std::uint32_t(std::countr_zero(mask));
-    c.mask = mask;
-    const auto width = std::uint32_t(std::bit_width(mask >> c.shift));
-    const std::uint32_t copies = (width + 7) / 8;
-    for (std::uint32_t i = 0; i < copies; ++i)
-        c.mul |= 1u << (8 * i);
-    c.down = copies * 8 - width;
-    return c;
-}
-
-// Each AVX-512 row kernel on its own, its row's pixels and bytes ending at an inaccessible page: the bytes of
-// the per-pixel words, nothing read or written past the row.
-TEST(BmpPack512, RowsEndingAtAGuardPageMatchThePerPixelWords) {
-    using formats::BmpPack512;
+// Each direct-colour row loop on its own, its row's pixels and bytes ending at an inaccessible page: the
+// bytes of the per-pixel words and zero padding, nothing read or written past the row.
+TEST(BmpRowEncoder, RowsEndingAtAGuardPageMatchThePerPixelWords) {
     std::mt19937 random(7);
     std::vector<int> widths;
     for (int w = 1; w <= 130; ++w)
@@ -194,36 +177,28 @@ TEST(BmpPack512, RowsEndingAtAGuardPageMatchThePerPixelWords) {
     for (int w : {1023, 4001})
         widths.push_back(w);
     for (const Case& c : cases) {
-        if (!BmpPack512::supported(c.bits))
-            continue;
+        BmpFormat format;
+        format.redMask = c.red;
+        format.greenMask = c.green;
+        format.blueMask = c.blue;
+        format.alphaMask = c.alpha;
+        const std::size_t maskCount = c.compression == BmpFormat::alphaBitFields ? 4
+                                      : c.compression == BmpFormat::bitFields    ? 3
+                                                                                 : 0;
         Case expected = c;
-        if (c.compression != BmpFormat::alphaBitFields)
+        if (maskCount != 4)
             expected.alpha = 0;
-        const bool standard32 = c.bits == 32 && c.red == 0xFF0000 && c.green == 0xFF00 && c.blue == 0xFF;
-        const bool fixed16 =
-            c.bits == 16 && expected.alpha == 0 && c.blue == 0x1F &&
-            ((c.red == 0x7C00 && c.green == 0x03E0) || (c.red == 0xF800 && c.green == 0x07E0));
-        const auto r = channelFor(c.red), g = channelFor(c.green), b = channelFor(c.blue);
         for (int width : widths) {
             SCOPED_TRACE(std::string(c.name) + ", width " + std::to_string(width));
-            const std::size_t bytes = std::size_t(width) * (c.bits / 8);
+            formats::BmpRowEncoder encoder(format, c.bits, maskCount, 0, width);
+            const std::size_t bytes = encoder.rowBytes();
             Guarded in(std::size_t(width) * 4), out(bytes);
             auto* src = reinterpret_cast<std::uint32_t*>(in.data());
             const std::vector<std::uint32_t> pixels = pagePixels(width, 1, random);
             std::copy(pixels.begin(), pixels.end(), src);
-            if (c.bits == 24)
-                BmpPack512::bgr24(src, out.data(), width);
-            else if (standard32)
-                BmpPack512::bgrx32(src, out.data(), width);
-            else if (c.bits == 32)
-                BmpPack512::fields32(src, out.data(), width, r, g, b, expected.alpha);
-            else if (fixed16 && c.red == 0x7C00)
-                BmpPack512::rgb555(src, out.data(), width);
-            else if (fixed16)
-                BmpPack512::rgb565(src, out.data(), width);
-            else
-                BmpPack512::fields16(src, out.data(), width, r, g, b, expected.alpha);
-            std::vector<std::uint8_t> row(bytes);
+            std::fill(out.data(), out.data() + bytes, std::uint8_t(0xAA));
+            encoder.encode(src, out.data());
+            std::vector<std::uint8_t> row(bytes, 0);
             for (int x = 0; x < width; ++x)
                 storedPixel(expected, pixels[std::size_t(x)], row.data() + std::size_t(x) * (c.bits / 8));
             ASSERT_EQ(std::vector<std::uint8_t>(out.data(), out.data() + bytes), row);

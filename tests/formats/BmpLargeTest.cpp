@@ -1,6 +1,5 @@
-// Pictures large enough for the paths that small ones do not take: streamed output rows (over 8 MiB),
-// run-length rows too wide for the row buffer, and the palette mapping of long rows; plus writeTo and
-// fileSize.
+// Large pictures: rows of every depth over 8 MiB of pixels, wide and tall run-length pictures, and the
+// palette mapping of long rows; plus writeTo and fileSize.
 #include "BmpTestSupport.h"
 #include "files/formats/BmpReader.h"
 #include "files/formats/BmpWriter.h"
@@ -164,7 +163,7 @@ Bytes encodeRle8(const std::vector<std::uint8_t>& indices, int width, int height
 } // namespace
 
 TEST(BmpLarge, RunLengthRowsBufferedAndDirect) {
-    // 2051 wide goes through the row buffer and is streamed out; 20000 wide is written in place.
+    // A tall picture over 8 MiB of pixels, and a very wide one.
     for (const auto& [width, height] : {std::pair{bigWidth, bigHeight}, std::pair{20000, 3}}) {
         const auto table = tableOf(256);
         std::vector<std::uint8_t> indices(std::size_t(width) * std::size_t(height));

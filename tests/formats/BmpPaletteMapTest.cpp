@@ -1,7 +1,7 @@
 // Palette depths written for tables of every shape the hashes meet (many distinct colours, greys, colours
 // sharing channels, repeats, sizes around the vector paths' limits), rows of every width with and without
 // colours outside the table: each stored index is the nearest entry's (the lowest index among equals).
-#include "files/formats/BmpPaletteMap512.h"
+#include "files/formats/BmpRowEncoder.h"
 #include "files/formats/BmpWriter.h"
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include <vector>
 
 using formats::BmpFormat;
-using formats::BmpPaletteMap512;
 using formats::BmpWriter;
 
 namespace {
@@ -154,25 +153,16 @@ TEST(BmpPaletteMap, EveryTableShapeAndWidthGivesTheNearestEntries) {
     }
 }
 
-TEST(BmpPaletteMap, TheVectorHashCoversEveryTableShape) {
-    // Where the processor has the instructions, every table above gets its perfect hash (else its rows
-    // would all take the slow mapping), and rows of its colours map without falling back.
-    if (!BmpPaletteMap512::supported())
-        GTEST_SKIP() << "no AVX-512 VBMI and GFNI here";
-    Random random{99};
-    for (const Table& table : tables()) {
-        BmpPaletteMap512 map;
-        ASSERT_TRUE(map.build(table.colours.data(), table.colours.size())) << table.name;
-        EXPECT_EQ(map.nibbles(), table.colours.size() <= 16) << table.name;
-        for (int width : {1, 63, 64, 65, 300}) {
-            const auto pixels = row(table.colours, width, false, true, random);
-            std::vector<std::uint8_t> ix(static_cast<std::size_t>(width));
-            ASSERT_TRUE(map.map8(pixels.data(), ix.data(), width)) << table.name;
-            for (int x = 0; x < width; ++x)
-                ASSERT_EQ(ix[std::size_t(x)], nearest(table.colours, pixels[std::size_t(x)]))
-                    << table.name << ", width " << width << ", x " << x;
-            const auto strays = row(table.colours, width, true, false, random);
-            EXPECT_FALSE(map.map8(strays.data(), ix.data(), width)) << table.name;
+TEST(BmpPaletteMap, ThePerfectHashCoversEveryTableShape) {
+    // Every table above gets its perfect hash (else its rows would all take the slow mapping), at every
+    // palette depth that holds it.
+    for (const Table& table : tables())
+        for (std::uint16_t bits : {1, 4, 8}) {
+            if (table.colours.size() > (std::size_t(1) << bits))
+                continue;
+            BmpFormat format;
+            format.colorTable = table.colours;
+            const formats::BmpRowEncoder encoder(format, bits, 0, table.colours.size(), 300);
+            EXPECT_TRUE(encoder.hashed()) << table.name << ", " << bits << " bits";
         }
-    }
 }

@@ -124,6 +124,11 @@ TEST(BmpReader, FailureTable) {
             file.assign(full.begin(), full.begin() + 14 + 40 + 7);
         }
         EXPECT_EQ(failureOf(file), c.text) << c.name;
+        // The same finding from the validator that does not throw, for the faults of the DIB itself.
+        if (file.size() >= 14 && file[0] == 'B' && file[1] == 'M') {
+            const auto dib = std::span<const std::uint8_t>(file).subspan(14);
+            EXPECT_EQ(BmpReader::checkDib(dib, DibUse::Plain).failure, c.text) << c.name;
+        }
     }
 }
 
@@ -517,5 +522,6 @@ TEST(BmpReader, IconDibFailures) {
             text = failure.what();
         }
         EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_EQ(BmpReader::checkDib(c.dib, c.use).failure, c.text) << c.name;
     }
 }

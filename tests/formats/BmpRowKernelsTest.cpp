@@ -1,7 +1,6 @@
 // The reader's row conversions and run-length decoding against per-pixel references written here, on
-// random data of every width up to 130 (every tail shorter than a vector) and a few long odd ones. In
-// formats_bmp_tests they run the AVX-512 kernels where the processor has them, in the baseline the plain
-// loops. Pages are decoded with a stride wider than the row, so that a kernel writing past a row shows.
+// random data of every width up to 130 (every tail shorter than a vector) and a few long odd ones. Pages
+// are decoded with a stride wider than the row, so that a loop writing past a row shows.
 #include "BmpTestSupport.h"
 #include "files/formats/BmpReader.h"
 

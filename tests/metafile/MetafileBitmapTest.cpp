@@ -49,6 +49,10 @@ TEST(MetafileBitmap, ABitmapTheCodecWouldRefuseIsSkipped) {
         bool decoded;
     };
     const std::vector<std::uint32_t> masks565 = {0xF800, 0x07E0, 0x001F};
+    Bytes tableCutShort = dib(40, 8, 0, {}, 1000); // 256 entries announced, 250 there
+    tableCutShort.resize(40 + 1000);
+    Bytes noWidth = dib(40, 16, 3, masks565, 8);
+    noWidth[4] = 0;
     const Row rows[] = {
         {"24 bits", EmfBuilder::dib24(2, 2, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}), true},
         {"16 bits with masks", dib(40, 16, 3, masks565, 8), true},
@@ -57,6 +61,8 @@ TEST(MetafileBitmap, ABitmapTheCodecWouldRefuseIsSkipped) {
         {"a core header at 32 bits", dib(12, 32, 0, {}, 16), false},
         {"a 52-byte header whose alpha mask is missing", dib(52, 16, 6, {}, 0), false},
         {"a 52-byte header with its alpha mask after it", dib(52, 16, 6, {0}, 8), true},
+        {"8 bits, the colour table cut short", tableCutShort, false},
+        {"no pixel", noWidth, false},
     };
     for (const Row& row : rows) {
         std::uint64_t budget = 100;

@@ -465,6 +465,22 @@ std::vector<OpenCase> openCases() {
          "Image ic\u00f4ne incorrecte", 64 * 1024},
         {"2 GiB that are not a metafile", As::Root, sparse("grand.wmf", nullptr, twoGiB),
          "MetaFichier incorrect", 64 * 1024},
+        {"a bitmap header longer than 2 GiB of file", As::Root,
+         [](const QString& folder) {
+             const QString file = folder + QStringLiteral("/entete.bmp");
+             QByteArray start = dataFile("files/page-100x50.bmp").left(54);
+             start[14] = start[15] = start[16] = start[17] = '\xff'; // an information header of 4 GiB
+             return makeSparse(file, start, twoGiB) ? file : QString();
+         },
+         "Erreur de lecture du flux", 64 * 1024},
+        {"an icon whose image lies past 2 GiB of file", As::Root,
+         [](const QString& folder) {
+             const QString file = folder + QStringLiteral("/loin.ico");
+             QByteArray start = dataFile("ico/sizes.ico").left(22);
+             start[6 + 15] = '\xf0'; // the first image's offset, at 4 GiB
+             return makeSparse(file, start, twoGiB) ? file : QString();
+         },
+         "Image ic\u00f4ne incorrecte", 64 * 1024},
         {"a bitmap and 2 GiB after it", As::Root, sparse("suivi.bmp", "files/page-100x50.bmp", twoGiB),
          nullptr, 64 * 1024},
         {"an icon and 2 GiB after it", As::Root, sparse("suivi.ico", "ico/sizes.ico", twoGiB), nullptr,
