@@ -7,6 +7,7 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,7 +26,8 @@ public:
     void drawPath(const QPainterPath& path, const MetafileStyle& style) override;
     double drawText(const MetafileText& text) override;
     void drawImage(const MetafileImage& image) override;
-    void drawRaster(const QRectF& bounds, const std::function<void(QPainter&)>& paint) override;
+    void drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical, const QColor& from,
+                      const QColor& to) override;
 
 private:
     enum Kind { Pen, Brush, Font };
@@ -48,6 +50,14 @@ private:
     void useFont(const MetafileText& text, std::uint8_t charSet);
     void writeRun(const MetafileText& text, const struct WmfTextRun& run, QPointF origin,
                   const std::vector<double>& advances);
+    void stretchDib(const std::vector<std::uint8_t>& dib, QSize size, const QRectF& destination,
+                    std::uint32_t rop);
+    // What has no Windows-metafile form, drawn by `paint` onto a painter in output pixels within
+    // `bounds`, as a bitmap of that part of the picture (a mask and its colours where it does not cover
+    // it all). The bitmaps of one picture cover its frame once at most: past that, they are made
+    // coarser, so that the file grows with the drawing, not with the frame.
+    void drawRaster(const QRectF& bounds, const std::function<void(QPainter&)>& paint);
+    void drawImageAsShapes(const MetafileImage& image);
 
     formats::WmfWriter& m_writer;
     QSize m_picture;
@@ -58,4 +68,5 @@ private:
     QRect m_clipRect; // the open clip, in output pixels
     std::optional<QPainterPath> m_clip;
     std::vector<bool> m_slots; // slots in use
+    double m_rasterPixelsLeft; // what the bitmaps standing for drawings may still cover
 };
