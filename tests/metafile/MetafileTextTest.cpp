@@ -44,7 +44,7 @@ public:
         return 0;
     }
     void drawImage(const MetafileImage&) override {}
-    void drawRaster(const QRectF&, const std::function<void(QPainter&)>&) override {}
+    void drawGradient(const QRectF&, const QTransform&, bool, const QColor&, const QColor&) override {}
     QStringList texts;
 };
 
