@@ -1,17 +1,18 @@
 #include "app/Application.h"
 
-#include "app/QtText.h"
-#include "base/Messages.h"
+#include "app/QtTextsAdded.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QTranslator>
 
 void setUpApplication(QApplication& application) {
+    // No display name: Qt would append it to the caption of every window, each of which shows exactly its
+    // own ("Fin d'utilisation", "Copyright", "Prévisualiser").
     application.setApplicationName(QStringLiteral("valdrine"));
-    application.setApplicationDisplayName(qtText(Messages::applicationTitle));
     application.setApplicationVersion(QStringLiteral("1.0.0.0"));
     // Lets the desktop match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.valdrine.Valdrine"));
@@ -22,6 +23,14 @@ void setUpApplication(QApplication& application) {
     if (translator->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
+    QApplication::installTranslator(new QtTextsAdded(&application));
+
+    // Qt's file dialog keeps its history, last folder and view in a settings file shared by all Qt
+    // programs. The program keeps no settings and writes nothing but the pictures saved: Qt's settings
+    // files are looked for under a path that is no folder, so none is read or written. (Windows keeps
+    // them in the registry, which this does not reach.)
+    for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+        QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null"));
 
     // Metric-alike installed faces for the fonts of the layout.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

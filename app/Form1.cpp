@@ -12,9 +12,11 @@
 #include "toolkit/ShapeControl.h"
 #include "toolkit/ToolButtonGroup.h"
 
+#include <QAbstractButton>
 #include <QBitmap>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +25,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -36,17 +42,6 @@ QFont pixelFont(const char* family, int pixels) {
     return font;
 }
 
-// Every control takes its layout name, its hint as a tooltip, and what a screen reader says of it.
-void named(QWidget* control, const ControlRow& row) {
-    control->setObjectName(QString::fromLatin1(row.name));
-    if (row.hint)
-        control->setToolTip(text(row.hint));
-    if (!row.accessibleName.empty())
-        control->setAccessibleName(qtText(row.accessibleName));
-    if (!row.accessibleDescription.empty())
-        control->setAccessibleDescription(qtText(row.accessibleDescription));
-}
-
 // A tool-button glyph: the colour of its bottom-left pixel is see-through.
 QIcon glyph(const QString& resource) {
     const QImage image = readEmbeddedBitmap(resource);
@@ -57,6 +52,12 @@ QIcon glyph(const QString& resource) {
     return QIcon(pixmap);
 }
 
+// Puts a control made for a row into the member the row names.
+template <class Control> Control* fill(TForm1& form, const ControlRow& row, Control* control) {
+    form.*std::get<Control * TForm1::*>(row.member) = control;
+    return control;
+}
+
 // The editing box selects its whole text whenever it receives the focus.
 class SelectAllOnFocus : public QObject {
 public:
@@ -65,6 +66,23 @@ public:
         if (event->type() == QEvent::FocusIn)
             QTimer::singleShot(0, watched, [edit = static_cast<QLineEdit*>(watched)] { edit->selectAll(); });
         return false;
+    }
+};
+
+// A push button with the focus is pressed by Enter as by Space. Qt presses only a default or auto-default
+// button with Enter, and the window has no default button.
+class PressedByEnter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        static_cast<QPushButton*>(watched)->click();
+        return true;
     }
 };
 
@@ -104,198 +122,186 @@ TForm1::TForm1(Desktop& desktop_)
 TForm1::~TForm1() = default;
 
 void TForm1::createControls() {
-    for (const ControlRow& row : Layout::window()) {
-        const QRect geometry(row.left, row.top, row.width, row.height);
-        QWidget* control = nullptr;
-        switch (row.kind) {
-        case ControlKind::Page:
-            control = pic = new PageControl(page, client);
-            pic->move(row.left, row.top);
-            AccessibleControl::describe(pic, QAccessible::Canvas);
-            break;
-        case ControlKind::Shape: {
-            auto* shape = new ShapeControl(client);
-            shape->setLeftEdge(row.left);
-            shape->setTopEdge(row.top);
-            shape->setSignedWidth(row.width);
-            shape->setSignedHeight(row.height);
-            AccessibleControl::describe(shape, QAccessible::Graphic);
-            control = shape;
-            break;
-        }
-        case ControlKind::Image: {
-            auto* image = new ImageControl(client);
-            image->setGeometry(geometry);
-            AccessibleControl::describe(image, QAccessible::Graphic);
-            control = image;
-            break;
-        }
-        case ControlKind::Panel: {
-            auto* panel = new QFrame(client);
-            panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-            panel->setLineWidth(1);
-            panel->setGeometry(geometry);
-            control = Panel1 = panel;
-            break;
-        }
-        case ControlKind::PushButton: {
-            auto* button = new QPushButton(text(row.caption), client);
-            button->setAutoDefault(false);
-            button->setGeometry(geometry);
-            control = button;
-            break;
-        }
-        default:
-            continue;
-        }
-        named(control, row);
-    }
-    rectselect = client->findChild<ShapeControl*>(QStringLiteral("rectselect"));
-    gommecursor = client->findChild<ShapeControl*>(QStringLiteral("gommecursor"));
-    pic2 = client->findChild<ImageControl*>(QStringLiteral("pic2"));
-    Image1 = client->findChild<ImageControl*>(QStringLiteral("Image1"));
-    const auto button = [this](const char* name) {
-        return client->findChild<QPushButton*>(QString::fromLatin1(name));
-    };
-    comcopy = button("comcopy");
-    comannul = button("comannul");
-    comsave = button("comsave");
-    comopen = button("comopen");
-    comcls = button("comcls");
-    comquit = button("comquit");
-    compast = button("compast");
-    comabout = button("comabout");
-
-    QPen dotted(Qt::black, 1, Qt::CustomDashLine);
-    dotted.setDashPattern({1, 1});
-    rectselect->setShapePen(dotted);
-    gommecursor->setShapePen(QPen(Qt::black, 1));
-    gommecursor->setShapeBrush(QColor(255, 255, 0));
-    pic2->hide();
-    Image1->setAutoSize(true);
-    Image1->setTransparent(true);
-    Image1->setCursor(Qt::PointingHandCursor);
-    AccessibleControl::describe(Image1, QAccessible::Button); // a click opens the web page
+    m_toolGroup = new ToolButtonGroup(this);
+    createControls(Layout::window(), client);
+    std::vector<QWidget*> chain;
+    appendFocusChain(Layout::window(), chain);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    if (chain.size() > 1)
+        QWidget::setTabOrder(chain.back(), chain.front());
     describePage();
-
-    createPanelControls();
-
-    // Window controls lie above the image and shape controls of the same parent.
-    for (QWidget* w :
-         {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(comcopy), static_cast<QWidget*>(comannul),
-          static_cast<QWidget*>(comsave), static_cast<QWidget*>(comopen), static_cast<QWidget*>(comcls),
-          static_cast<QWidget*>(comquit), static_cast<QWidget*>(compast), static_cast<QWidget*>(comabout)})
-        w->raise();
-    QWidget::setTabOrder(sup, comcopy);
-    QWidget* previous = comcopy;
-    for (QWidget* next :
-         {static_cast<QWidget*>(comannul), static_cast<QWidget*>(comsave), static_cast<QWidget*>(comopen),
-          static_cast<QWidget*>(comcls), static_cast<QWidget*>(comquit), static_cast<QWidget*>(compast),
-          static_cast<QWidget*>(comabout)}) {
-        QWidget::setTabOrder(previous, next);
-        previous = next;
-    }
-    QWidget::setTabOrder(comabout, sup);
-    pic->installEventFilter(this);
+    // The scroll range follows every control that moves, changes size, shows or hides.
+    for (QObject* child : client->children())
+        if (child->isWidgetType())
+            child->installEventFilter(this);
 }
 
-void TForm1::createPanelControls() {
-    m_toolGroup = new ToolButtonGroup(this);
-    for (const ControlRow& row : Layout::panel()) {
-        QWidget* control = nullptr;
-        switch (row.kind) {
-        case ControlKind::Label: {
-            Label2 = new QLabel(text(row.caption), Panel1);
-            Label2->setFont(pixelFont("MS Sans Serif", 13));
-            QPalette palette = Label2->palette();
-            palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-            Label2->setPalette(palette);
-            Label2->move(row.left, row.top);
-            Label2->adjustSize();
-            control = Label2;
-            break;
-        }
-        case ControlKind::Thumbnail: {
-            const Fragment* fragment = Fragments::find(row.tag);
-            auto* thumbnail = new ImageControl(Panel1);
-            thumbnail->move(fragment->position);
-            thumbnail->setAutoSize(true);
-            thumbnail->setTransparent(true);
-            thumbnail->setPicture(Fragments::loadStamp(fragment->stampName));
-            thumbnail->setProperty("Tag", row.tag);
-            AccessibleControl::describe(thumbnail, QAccessible::Button);
-            if (row.tag == 2)
-                thumbnail->setCursor(Qt::DragMoveCursor);
-            mol[row.tag] = thumbnail;
-            control = thumbnail;
-            break;
-        }
-        case ControlKind::ToolButton: {
-            auto* button = new QToolButton(Panel1);
-            button->setGeometry(row.left, row.top, row.width, row.height);
-            const bool eraser = std::string_view(row.name) == "comgomme";
-            button->setIcon(
-                glyph(eraser ? QStringLiteral(":/glyphs/GOMME.bmp") : QStringLiteral(":/glyphs/FE.bmp")));
-            button->setIconSize(eraser ? QSize(22, 20) : QSize(22, 17));
-            button->setAutoRaise(false);
-            button->setFocusPolicy(Qt::NoFocus);
-            m_toolGroup->add(button);
-            (eraser ? comgomme : SpeedButton1) = button;
-            control = button;
-            break;
-        }
-        case ControlKind::Edit: {
-            sup = new QLineEdit(text(row.caption), Panel1);
-            sup->setGeometry(row.left, row.top, row.width, row.height);
-            sup->setFont(pixelFont("Times New Roman", 16));
-            sup->installEventFilter(new SelectAllOnFocus(sup));
-            control = sup;
-            break;
-        }
-        default:
-            continue;
-        }
-        named(control, row);
+void TForm1::createControls(std::span<const ControlRow> rows, QWidget* parent) {
+    for (const ControlRow& row : rows)
+        createControl(row, parent);
+    // Window controls lie above the image, shape, label and tool-button controls of the same parent.
+    for (const ControlRow& row : rows)
+        if (row.kind == ControlKind::Panel || row.kind == ControlKind::PushButton ||
+            row.kind == ControlKind::Edit)
+            control(row)->raise();
+}
+
+void TForm1::createControl(const ControlRow& row, QWidget* parent) {
+    const ControlSettings& settings = row.settings;
+    QWidget* control = nullptr;
+    switch (row.kind) {
+    case ControlKind::Page: {
+        auto* pageControl = new PageControl(page, parent);
+        pageControl->move(row.geometry.topLeft()); // its size is the page's
+        control = fill(*this, row, pageControl);
+        break;
     }
-    sup->raise();
+    case ControlKind::Shape: {
+        auto* shape = new ShapeControl(parent);
+        shape->setLeftEdge(row.geometry.left());
+        shape->setTopEdge(row.geometry.top());
+        shape->setSignedWidth(row.geometry.width());
+        shape->setSignedHeight(row.geometry.height());
+        QPen pen(Qt::black, 1);
+        if (settings.dotted) {
+            pen.setStyle(Qt::CustomDashLine);
+            pen.setDashPattern({1, 1});
+        }
+        shape->setShapePen(pen);
+        if (settings.fill)
+            shape->setShapeBrush(QColor(*settings.fill));
+        control = fill(*this, row, shape);
+        break;
+    }
+    case ControlKind::Image: {
+        auto* image = new ImageControl(parent);
+        image->setGeometry(row.geometry);
+        if (settings.seeThrough) {
+            image->setAutoSize(true);
+            image->setTransparent(true);
+        }
+        control = fill(*this, row, image);
+        break;
+    }
+    case ControlKind::Panel: {
+        auto* panel = new QFrame(parent);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel->setLineWidth(1);
+        panel->setGeometry(row.geometry);
+        control = fill(*this, row, panel);
+        break;
+    }
+    case ControlKind::Label: {
+        auto* label = new QLabel(text(row.caption), parent);
+        label->move(row.geometry.topLeft());
+        control = fill(*this, row, label);
+        break;
+    }
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(text(row.caption), parent);
+        button->setAutoDefault(false);
+        button->installEventFilter(new PressedByEnter(button));
+        button->setGeometry(row.geometry);
+        control = fill(*this, row, button);
+        break;
+    }
+    case ControlKind::ToolButton: {
+        auto* button = new QToolButton(parent);
+        button->setGeometry(row.geometry);
+        button->setIcon(glyph(QString::fromLatin1(settings.glyph)));
+        button->setIconSize(settings.glyphSize);
+        button->setAutoRaise(false);
+        button->setFocusPolicy(Qt::NoFocus);
+        m_toolGroup->add(button);
+        control = fill(*this, row, button);
+        break;
+    }
+    case ControlKind::Edit: {
+        auto* edit = new QLineEdit(text(row.caption), parent);
+        edit->setGeometry(row.geometry);
+        edit->installEventFilter(new SelectAllOnFocus(edit));
+        control = fill(*this, row, edit);
+        break;
+    }
+    case ControlKind::Thumbnail: {
+        const Fragment* fragment = Fragments::find(row.tag);
+        auto* thumbnail = new ImageControl(parent);
+        thumbnail->move(fragment->position);
+        thumbnail->setAutoSize(true);
+        thumbnail->setTransparent(true);
+        thumbnail->setPicture(Fragments::loadStamp(fragment->stampName));
+        thumbnail->setProperty("Tag", row.tag);
+        control = (this->*std::get<std::map<int, ImageControl*> TForm1::*>(row.member))[row.tag] = thumbnail;
+        break;
+    }
+    }
+    control->setObjectName(QString::fromLatin1(row.name));
+    if (row.hint)
+        control->setToolTip(text(row.hint));
+    // The role first: naming a control makes Qt describe it to a screen reader, with the role it has then.
+    if (settings.role)
+        AccessibleControl::describe(control, *settings.role);
+    if (!row.accessibleName.empty())
+        control->setAccessibleName(qtText(row.accessibleName));
+    if (!row.accessibleDescription.empty())
+        control->setAccessibleDescription(qtText(row.accessibleDescription));
+    if (settings.font)
+        control->setFont(pixelFont(settings.font, settings.fontPixels));
+    if (settings.ink) {
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::WindowText, QColor(*settings.ink));
+        control->setPalette(palette);
+    }
+    if (row.kind == ControlKind::Label)
+        control->adjustSize(); // in its own font
+    if (settings.cursor)
+        control->setCursor(*settings.cursor);
+    if (settings.hidden)
+        control->hide();
+    createControls(row.children, control);
+}
+
+QWidget* TForm1::control(const ControlRow& row) const {
+    return std::visit(
+        [this, &row](auto member) -> QWidget* {
+            if constexpr (std::is_same_v<decltype(member), std::map<int, ImageControl*> TForm1::*>)
+                return (this->*member).at(row.tag);
+            else
+                return this->*member;
+        },
+        row.member);
+}
+
+void TForm1::appendFocusChain(std::span<const ControlRow> rows, std::vector<QWidget*>& chain) const {
+    std::vector<const ControlRow*> focusable;
+    for (const ControlRow& row : rows)
+        if (row.tabOrder >= 0)
+            focusable.push_back(&row);
+    std::ranges::stable_sort(focusable, {}, &ControlRow::tabOrder);
+    // A panel takes its place in the order through the controls it holds.
+    for (const ControlRow* row : focusable)
+        if (row->children.empty())
+            chain.push_back(control(*row));
+        else
+            appendFocusChain(row->children, chain);
 }
 
 void TForm1::createMenu() {
     popmenu = new QMenu(this);
     popmenu->setObjectName(QStringLiteral("popmenu"));
-    const auto item = [this](const char* name, const char* caption) {
-        QAction* action = popmenu->addAction(text(caption));
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
-    };
-    mnucopier = item("mnucopier", "Copier");
-    mnucoller = item("mnucoller", "Coller");
-    mnuannuler = item("mnuannuler", "Annuler");
-    mnusauver = item("mnusauver", "Sauver");
-    mnuouvrir = item("mnuouvrir", "Ouvrir");
-    mnucls = item("mnucls", "Effacer");
-    mnuquit = item("mnuquit", "Quitter");
+    for (const MenuRow& row : Layout::menu()) {
+        QAction* action = popmenu->addAction(text(row.caption));
+        action->setObjectName(QString::fromLatin1(row.name));
+        this->*row.member = action;
+    }
 }
 
 void TForm1::bindEvents() {
-    binding.bind(comcopy, [this] { comcopyClick(); });
-    binding.bind(compast, [this] { compastClick(); });
-    binding.bind(mnucopier, [this] { mnucopierClick(); });
-    binding.bind(mnucoller, [this] { mnucollerClick(); });
+    bindClicks(Layout::window());
+    for (const MenuRow& row : Layout::menu())
+        binding.bind(this->*row.member, [this, click = row.click] { (this->*click)(); });
     binding.bind(rectselect, MouseEvent::Press, [this](const MouseArgs& args) { onRectMouseDown(args); });
-    binding.bind(comannul, [this] { comannulClick(); });
-    binding.bind(comcls, [this] { comclsClick(); });
-    binding.bind(comquit, [this] { comquitClick(); });
-    binding.bind(comabout, [this] { comaboutClick(); });
-    binding.bind(mnuannuler, [this] { mnuannulerClick(); });
-    binding.bind(mnucls, [this] { mnuclsClick(); });
-    binding.bind(mnuquit, [this] { mnuquitClick(); });
-    binding.bind(comopen, [this] { comopenClick(); });
-    binding.bind(comsave, [this] { comsaveClick(); });
-    binding.bind(mnuouvrir, [this] { mnuouvrirClick(); });
-    binding.bind(mnusauver, [this] { mnusauverClick(); });
-    binding.bind(comgomme, [this] { comgommeClick(); });
-    binding.bind(SpeedButton1, [this] { SpeedButton1Click(); });
     connect(Image1, &ImageControl::clicked, this, [this] { binding.run([this] { robclick(); }); });
     for (auto& [number, thumbnail] : mol)
         binding.bind(thumbnail, MouseEvent::Press,
@@ -310,21 +316,43 @@ void TForm1::bindEvents() {
     drag.addOverlay(gommecursor);
 }
 
+void TForm1::bindClicks(std::span<const ControlRow> rows) {
+    for (const ControlRow& row : rows) {
+        if (auto* button = qobject_cast<QAbstractButton*>(control(row)); button && row.settings.click)
+            binding.bind(button, [this, click = row.settings.click] { (this->*click)(); });
+        bindClicks(row.children);
+    }
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == pic && event->type() == QEvent::Resize) {
-        updateScrollRange();
-        describePage();
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Hide:
+    case QEvent::Show:
+        if (watched->parent() == client)
+            updateScrollRange();
+        break;
+    case QEvent::Resize:
+        if (watched->parent() == client)
+            updateScrollRange();
+        if (watched == pic)
+            describePage();
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::updateScrollRange() {
     // The scroll range is the largest right and bottom edges of the visible controls.
-    QRect extent;
+    int right = 0, bottom = 0;
     for (QObject* child : client->children())
-        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isHidden())
-            extent = extent.united(w->geometry());
-    client->resize(extent.right() + 1, extent.bottom() + 1);
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isHidden()) {
+            right = std::max(right, w->x() + w->width());
+            bottom = std::max(bottom, w->y() + w->height());
+        }
+    client->resize(right, bottom);
 }
 
 void TForm1::describePage() {

@@ -7,7 +7,10 @@
 
 #include <QWidget>
 #include <map>
+#include <span>
+#include <vector>
 
+struct ControlRow;
 class Desktop;
 class ImageControl;
 class PageControl;
@@ -117,9 +120,13 @@ private:
     ToolButtonGroup* m_toolGroup = nullptr;
 
     void createControls();
-    void createPanelControls();
+    void createControls(std::span<const ControlRow> rows, QWidget* parent);
+    void createControl(const ControlRow& row, QWidget* parent);
+    QWidget* control(const ControlRow& row) const;
+    void appendFocusChain(std::span<const ControlRow> rows, std::vector<QWidget*>& chain) const;
     void createMenu();
     void bindEvents();
+    void bindClicks(std::span<const ControlRow> rows);
     void updateScrollRange();
     void describePage();
 };

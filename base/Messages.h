@@ -35,6 +35,11 @@ inline std::string previewSize(int width, int height) {
     return " (" + std::to_string(width) + "x" + std::to_string(height) + ")";
 }
 
+// Picture dialogs' file list: the types Qt's own translations leave in English
+inline constexpr std::string_view fileTypeFolder = "Dossier";
+inline constexpr std::string_view fileTypeDrive = "Lecteur";
+inline constexpr std::string_view fileTypeUnknown = "Inconnu";
+
 // The converter
 inline constexpr std::string_view convertUsage =
     "Usage : picture-convert ENTR\u00c9E SORTIE\n"
@@ -53,7 +58,7 @@ inline std::string pageDescription(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 inline constexpr std::string_view nameSelection = "Rectangle de s\u00e9lection";
-inline constexpr std::string_view describeSelection = "Le faire glisser d\u00e9place la s\u00e9lection";
+inline constexpr std::string_view describeSelection = "Glisser pour d\u00e9placer la s\u00e9lection";
 inline constexpr std::string_view nameScratch = "Image de travail";
 inline constexpr std::string_view nameEraserMarker = "Marqueur de la gomme";
 inline constexpr std::string_view nameLogo = "Logo";

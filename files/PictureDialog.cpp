@@ -1,5 +1,6 @@
 #include "files/PictureDialog.h"
 
+#include "files/FileDetailsDelegate.h"
 #include "files/PicturePreview.h"
 #include "files/formats/KindsTable.h"
 #include "toolkit/Desktop.h"
@@ -10,9 +11,13 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QScreen>
+#include <QSplitter>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -23,6 +28,13 @@ QComboBox* fileTypeList(const QFileDialog& dialog) {
 
 QLineEdit* fileNameEdit(const QFileDialog& dialog) {
     return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// The window manager's frame around a window's client area; none until it has framed the window.
+QMargins frameMarginsOf(const QWidget& window) {
+    const QRect outer = window.frameGeometry(), inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
 
 } // namespace
@@ -49,8 +61,23 @@ PictureDialog::PictureDialog(Purpose purpose, Desktop& desktop, QWidget* owner)
     m_preview->setFixedWidth(170);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    // The detailed list in French, each column as wide as its texts (the list scrolls sideways when they
+    // need more than its width), the last one taking any width left.
+    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        details->setItemDelegate(new FileDetailsDelegate(details));
+        QHeaderView* columns = details->header();
+        for (int column = 0; column < columns->count(); ++column)
+            columns->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        columns->setStretchLastSection(true);
+    }
     // Room for the list's columns beside the pane.
-    resize(sizeHint().expandedTo(QSize(760, 440)));
+    resize(sizeHint().expandedTo(QSize(860, 440)));
+    // The places beside the list as wide as their names, up to a quarter of the dialog.
+    auto* places = findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (places && splitter)
+        splitter->setSizes({std::min(places->sizeHintForColumn(0) + 2 * places->frameWidth(), width() / 4),
+                            QWIDGETSIZE_MAX});
     // The preview follows the selection of the file list (Qt's currentChanged follows its cursor only).
     if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")))
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, m_preview, [this, list] {
@@ -93,9 +120,12 @@ bool PictureDialog::run() {
     if (chosen.isEmpty())
         return false;
     m_fileName = chosen.first();
-    const QFileInfo file(m_fileName);
-    if (acceptMode() == QFileDialog::AcceptOpen && !file.fileName().contains(u'.') && !file.exists())
-        m_fileName += u'.' + defaultExtension();
+    // Qt completes only a name without any dot, and only when saving: a name ending in its dot has no
+    // extension either, and would be saved under a name that no dialog can open.
+    const QString typed = QFileInfo(m_fileName).fileName();
+    const bool withoutExtension = !typed.contains(u'.') || typed.endsWith(u'.');
+    if (withoutExtension && (acceptMode() == QFileDialog::AcceptSave || !QFileInfo::exists(m_fileName)))
+        m_fileName += typed.endsWith(u'.') ? defaultExtension() : u'.' + defaultExtension();
     m_fileType = std::max<int>(0, nameFilters().indexOf(selectedNameFilter()));
     QDir::setCurrent(QFileInfo(m_fileName).absolutePath()); // whether it succeeds does not matter
     return true;
@@ -137,19 +167,23 @@ void PictureDialog::done(int result) {
 
 void PictureDialog::showEvent(QShowEvent* event) {
     QFileDialog::showEvent(event);
-    // Placed once Qt has set the dialog up. Before its first mapping the window manager's frame is not
-    // known yet: the main window's is the first guess, corrected as soon as the events have run.
-    place(true);
+    // Placed once Qt has set the dialog up, and again once the window manager has framed it, in case its
+    // frame differs from the main window's.
+    place();
     QTimer::singleShot(0, this, [this] {
         if (isVisible())
-            place(false);
+            place();
     });
 }
 
-void PictureDialog::place(bool guessFrame) {
+void PictureDialog::place() {
     QWidget* main = parentWidget() ? parentWidget()->window() : this;
-    QSize frame = frameGeometry().size();
-    if (guessFrame && frame == size() && main != this)
-        frame += main->frameGeometry().size() - main->size();
-    move(placement(frame, main->screen()->availableGeometry()));
+    // Until the window manager has framed the dialog, its frame is taken to be the main window's.
+    QMargins frame = frameMarginsOf(*this);
+    if (frame.isNull())
+        frame = frameMarginsOf(*main);
+    const QPoint at = placement(size().grownBy(frame), main->screen()->availableGeometry());
+    // The client area is placed, not the frame: Qt takes a move of a window whose frame it does not know
+    // yet as the client area's place, which put the first showing a title bar too high.
+    setGeometry(QRect(at + QPoint(frame.left(), frame.top()), size()));
 }

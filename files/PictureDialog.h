@@ -8,9 +8,9 @@ class PicturePreview;
 
 // The open-picture and save-picture dialogs: Qt's own file dialog (never the platform's, which takes no
 // pane) with the preview pane to the right of its controls. The file types are the kinds table's, shown
-// exactly as it words them and filtering by their patterns. A name typed without an extension gets
-// ".bmp"; no overwrite question; a typed name of a missing file is accepted. The dialog remembers the full
-// name and the file type last confirmed; a cancelled use changes neither.
+// exactly as it words them and filtering by their patterns. A name typed without an extension, or ending
+// in a dot, gets ".bmp"; no overwrite question; a typed name of a missing file is accepted. The dialog
+// remembers the full name and the file type last confirmed; a cancelled use changes neither.
 class PictureDialog : public QFileDialog {
 public:
     enum class Purpose { Open, Save };
@@ -62,5 +62,5 @@ private:
     void selectFileType(int index);
     void filterBy(int index);
     void fileTypeChosen(int index);
-    void place(bool guessFrame);
+    void place();
 };

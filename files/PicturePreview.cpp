@@ -86,7 +86,8 @@ void PicturePreview::showFile(const QString& path) {
         m_caption->setText(qtText(Messages::previewSize(picture->width(), picture->height())));
     else
         m_caption->setText(qtText(Messages::previewNone));
-    m_button->setEnabled(picture.has_value());
+    // An empty bitmap keeps its caption, but there is nothing to enlarge.
+    m_button->setEnabled(picture && !picture->isNull());
     m_area->setPicture(std::move(picture));
 }
 
@@ -95,7 +96,11 @@ void PicturePreview::clearPicture() {
 }
 
 void PicturePreview::openEnlarged() {
-    PreviewWindow window(m_area->picture().value_or(QImage()), this);
+    // Nothing to enlarge: no picture, or an empty one (its window would be only its margins).
+    const std::optional<QImage>& picture = m_area->picture();
+    if (!picture || picture->isNull())
+        return;
+    PreviewWindow window(*picture, this);
     m_desktop.execDialog(window);
 }
 

@@ -17,14 +17,14 @@ public:
     PicturePreview(Desktop& desktop, QWidget* parent);
 
     // The selection of the file list became `path`. An existing file that loads gives its picture, the
-    // caption " (WxH)" and an enabled button; anything else gives no picture, "Image :" and a disabled
-    // button.
+    // caption " (WxH)" and, unless the picture is empty, an enabled button; anything else gives no
+    // picture, "Image :" and a disabled button.
     void showFile(const QString& path);
 
     // Empties the picture, keeping the caption line and the button as the last selection left them.
     void clearPicture();
 
-    // Opens the enlarged view of the picture, modally.
+    // Opens the enlarged view of the picture, modally, when there is one to enlarge.
     void openEnlarged();
 
     const std::optional<QImage>& picture() const;

@@ -36,13 +36,12 @@ void PreviewArea::paintEvent(QPaintEvent* event) {
     const QRect area = contentsRect();
     painter.setClipRect(area);
     painter.fillRect(area, palette().window());
-    if (!m_picture) {
+    // An empty bitmap has nothing to show either.
+    if (!m_picture || m_picture->isNull()) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(area, Qt::AlignCenter, qtText(Messages::previewEmpty));
         return;
     }
-    if (m_picture->isNull())
-        return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(placement(m_picture->size(), area), *m_picture);
 }

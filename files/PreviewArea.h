@@ -5,13 +5,13 @@
 #include <functional>
 #include <optional>
 
-// The sunken framed area of the picture dialogs' preview: "(vide)" without a picture, the picture at its
-// natural size and centred when it fits, else scaled down from the top-left corner.
+// The sunken framed area of the picture dialogs' preview: "(vide)" without a picture or with an empty one,
+// the picture at its natural size and centred when it fits, else scaled down from the top-left corner.
 class PreviewArea : public QFrame {
 public:
     explicit PreviewArea(QWidget* parent = nullptr);
 
-    // The picture shown, or none; a picture may be 0 x 0 (an empty bitmap), which shows nothing.
+    // The picture shown, or none; a picture may be 0 x 0 (an empty bitmap), which shows "(vide)".
     void setPicture(std::optional<QImage> picture);
     const std::optional<QImage>& picture() const { return m_picture; }
 

@@ -10,12 +10,16 @@
 
 bool openRegularFile(QFile& file, const QString& path) {
 #ifdef Q_OS_UNIX
-    // Without O_NONBLOCK, opening a pipe waits for a writer; the kind is then read from the open file
-    // itself, so nothing can be swapped in between a check and the open.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // A device is never opened (opening one may act on it); without O_NONBLOCK, opening a pipe put in
+    // the file's place since it was looked at would wait for a writer. The kind is checked again on the
+    // open file itself.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         return false;

@@ -32,8 +32,12 @@ QMessageBox::Icon iconOf(unsigned flags) {
 } // namespace
 
 int QtDesktop::messageBox(const QString& text, const QString& caption, unsigned flags) {
+    // Qt's box breaks a text wider than half the screen into lines at its spaces; the platform's box shows
+    // each line of its text whole (the about box's notice is one line).
+    QString unbroken = text;
+    unbroken.replace(u' ', QChar::Nbsp);
     // Owned by the active window and modal to the whole program, as the application's box is.
-    QMessageBox box(iconOf(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(iconOf(flags), caption, unbroken, QMessageBox::NoButton, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* okButton = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(okButton);

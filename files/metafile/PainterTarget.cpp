@@ -13,10 +13,17 @@ PainterTarget::PainterTarget(QPainter& painter)
 
 void PainterTarget::setClip(const std::optional<QPainterPath>& clip) {
     m_painter.resetTransform();
+    m_clipBounds = clip ? clip->boundingRect().toAlignedRect() : QRect();
     if (clip)
         m_painter.setClipPath(*clip);
     else
         m_painter.setClipping(false);
+}
+
+QRect PainterTarget::drawnArea() const {
+    const QPaintDevice* device = m_painter.device();
+    const QRect whole = device ? QRect(0, 0, device->width(), device->height()) : QRect();
+    return m_clipBounds.isNull() ? whole : whole & m_clipBounds;
 }
 
 bool PainterTarget::applyRop2(int rop2, QPen& pen, QBrush& brush) {
@@ -63,6 +70,8 @@ void PainterTarget::drawPath(const QPainterPath& path, const MetafileStyle& styl
     if (!applyRop2(style.rop2, pen, brush))
         return;
     m_painter.resetTransform();
+    m_painter.setRenderHint(QPainter::Antialiasing,
+                            m_budget.antialias(path, brush.style() != Qt::NoBrush, pen, drawnArea()));
     m_painter.setBackgroundMode(style.opaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.setBackground(style.background);
     if (brush.style() != Qt::NoBrush)
@@ -70,6 +79,7 @@ void PainterTarget::drawPath(const QPainterPath& path, const MetafileStyle& styl
     if (pen.style() != Qt::NoPen)
         m_painter.strokePath(path, pen);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
 }
 
 double PainterTarget::drawText(const MetafileText& t) {
@@ -117,14 +127,16 @@ double PainterTarget::drawText(const MetafileText& t) {
         m_painter.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), t.background);
     m_painter.setFont(font);
     m_painter.setPen(t.color);
+    // Each glyph costs its em square: past the record's share the rest of the run is not drawn.
+    const qsizetype drawn = m_budget.glyphs(t.text.size(), font.pixelSize());
     if (t.advances.size() >= static_cast<std::size_t>(t.text.size())) {
         double at = x;
-        for (qsizetype i = 0; i < t.text.size(); ++i) {
+        for (qsizetype i = 0; i < drawn; ++i) {
             m_painter.drawText(QPointF(at, baseline), QString(t.text[i]));
             at += t.advances[static_cast<std::size_t>(i)];
         }
     } else {
-        m_painter.drawText(QPointF(x, baseline), t.text);
+        m_painter.drawText(QPointF(x, baseline), t.text.left(drawn));
     }
     m_painter.restore();
     return width;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "files/metafile/MetafileTarget.h"
+#include "files/metafile/RenderBudget.h"
 
 class QPainter;
 
 // Draws a metafile onto a painter: shapes antialiased, as the office and drawing programs that write
-// these files show them; raster operations on the pixels' colour bits. The painter's device is best an
+// these files show them, within the picture's render budget (past it, aliased); raster operations on the
+// pixels' colour bits. The painter's device is best an
 // RGB32 image, where the raster operations leave the pixels opaque.
 class PainterTarget : public MetafileTarget {
 public:
@@ -21,5 +23,10 @@ private:
     // Sets the composition for a line mode (R2_*); false when nothing is to be drawn.
     bool applyRop2(int rop2, QPen& pen, QBrush& brush);
 
+    // The part of the painter's device that drawing can reach: the device within the clip's bounds.
+    QRect drawnArea() const;
+
     QPainter& m_painter;
+    RenderBudget m_budget;
+    QRect m_clipBounds; // null: no clip
 };

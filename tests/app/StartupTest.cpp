@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -125,6 +126,61 @@ TEST(Startup, EveryControlFitsTheClientAreaWithoutScrollBars) {
     EXPECT_FALSE(driver.form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(driver.form->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(driver.form->windowTitle(), QStringLiteral("Valdrine"));
+}
+
+TEST(Startup, TheScrollRangeFollowsEveryVisibleControl) {
+    FormDriver driver;
+    TForm1& form = *driver.form;
+    // A selection rectangle dragged below the client area.
+    FormDriver::press(form.pic, {100, 100});
+    FormDriver::move(form.pic, {100, 600});
+    EXPECT_EQ(form.client->size(), QSize(689, 608));
+    QApplication::processEvents();
+    EXPECT_TRUE(form.scroller->verticalScrollBar()->isVisible());
+    FormDriver::move(form.pic, {700, 120});
+    EXPECT_EQ(form.client->size(), QSize(828, 513));
+    FormDriver::release(form.pic, {700, 120});
+    FormDriver::press(form.pic, {10, 10});
+    FormDriver::move(form.pic, {20, 20});
+    FormDriver::release(form.pic, {20, 20});
+    EXPECT_EQ(form.client->size(), QSize(689, 513));
+    // The eraser marker at the page's bottom edge reaches 3 pixels below it.
+    form.comgomme->click();
+    FormDriver::press(form.pic, {240, 503});
+    FormDriver::move(form.pic, {240, 503});
+    FormDriver::release(form.pic, {240, 503});
+    EXPECT_EQ(form.client->size(), QSize(689, 516));
+    form.comgomme->click(); // the marker hides
+    EXPECT_EQ(form.client->size(), QSize(689, 513));
+}
+
+TEST(Startup, EnterPressesTheFocusedButtonAndNoOther) {
+    FormDriver driver;
+    TForm1& form = *driver.form;
+    driver.desktop.answers.assign(8, MessageBoxFlags::answerCancel); // "Quitter" asks
+    const std::vector<QPushButton*> buttons = {form.comcopy, form.comannul, form.comsave, form.comopen,
+                                               form.comcls,  form.comquit,  form.compast, form.comabout};
+    std::map<QPushButton*, int> pressed;
+    for (QPushButton* button : buttons) {
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+        QObject::connect(button, &QPushButton::clicked, [&pressed, button] { ++pressed[button]; });
+    }
+    for (QPushButton* button : buttons) {
+        for (auto [key, modifiers] :
+             {std::pair{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}}) {
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(button, &press);
+        }
+        for (QPushButton* other : buttons)
+            EXPECT_EQ(pressed[other], other == button ? 2 : 0)
+                << "Enter on " << button->objectName().toStdString() << ": "
+                << other->objectName().toStdString();
+        pressed.clear();
+    }
+    // Enter in the edit box presses nothing.
+    FormDriver::key(form.sup, Qt::Key_Return);
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_TRUE(form.isVisible());
 }
 
 TEST(Startup, TabMovesTheFocusInTheLayoutsOrder) {

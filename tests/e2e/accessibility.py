@@ -4,7 +4,8 @@
     accessibility.py PROGRAM
 
 Runs itself again on a session bus of its own (dbus-run-session), where the accessibility bus and its
-registry start on demand; starts an X server and a window manager of its own and PROGRAM in them with
+registry start on demand; starts an X server of its own (no window manager: one would only add a
+second client of the buses to wait for) and PROGRAM in it with
 Qt's accessibility always on, and reads the window's tree as a screen reader does: every leaf control
 has a name, no two the same, each the role, place and description it should have. The two tool
 buttons' toggle state follows clicks of the real pointer (xdotool), and a screen reader's toggle runs
@@ -31,7 +32,7 @@ SHOWS = "shows"  # a place that the font decides
 # the description (None: none).
 CONTROLS = [
     ("Page de dessin", "canvas", (128, 8, 481, 505), "481 x 505 pixels"),
-    ("Rectangle de s\u00e9lection", "image", (256, 40, 1, 1), "Le faire glisser d\u00e9place la s\u00e9lection"),
+    ("Rectangle de s\u00e9lection", "image", (256, 40, 1, 1), "Glisser pour d\u00e9placer la s\u00e9lection"),
     ("Image de travail", "image", None, None),
     ("Marqueur de la gomme", "image", None, None),
     ("Logo", "push button", (632, 456, 57, 57), "www.valdrine.example/logiciel/"),
@@ -239,7 +240,7 @@ def main():
 
     desktop = None
     try:
-        desktop = Desktop()
+        desktop = Desktop(window_manager=False)
         desktop.environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         process = desktop.start([os.path.abspath(sys.argv[1])], cwd=desktop.home)
         windows = wait_for("the program's window", lambda: desktop.windows_of(process.pid), 20)

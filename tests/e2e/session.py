@@ -7,9 +7,10 @@
 committing it); --no-files leaves out opening and saving.
 
 Starts an X server and a window manager of its own, starts PROGRAM as a user would and goes through one
-session: drag a benzene ring, a CH3 group and a double bond onto the page; undo the last; erase across
-the ring; stamp "Fe" with the text tool; select a region and move it; copy it and read it with xclip;
-open a BMP, stamp on it, save it; close with the close box.
+session: look at the quit question and the about box; drag a benzene ring, a CH3 group and a double bond
+onto the page; undo the last; erase across the ring; stamp "Fe" with the text tool; select a region and
+move it; copy it and read it with xclip; open a BMP, stamp on it, save it; clear the page with Enter on
+"Effacer"; close with the close box. Nothing may be left in the home folder.
 
 The page is followed step by step in a model of its pixels, built from the stamp pictures the program
 carries; after each step the page on screen must match it exactly, apart from the two controls that lie
@@ -27,7 +28,7 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # the source folder stays as it is
-from desktop import Desktop, Failed, missing_tools, wait_for
+from desktop import SCREEN, Desktop, Failed, missing_tools, wait_for
 from pixels import BLACK, WHITE, Picture, describe
 
 YELLOW = (255, 255, 0)
@@ -83,6 +84,7 @@ class Session:
         self.page.fill(PAGE_SIZE[0] - 1, 0, 1, PAGE_SIZE[1], BLACK)
         self.rectangle = RECTANGLE_START
         self.marker = None  # the eraser marker's top-left page point while it shows
+        self.pen = BLACK  # the page's pen colour, which "Effacer" draws the frame with
         self.text_area = None  # where the stamped text is, until its pixels are taken into the model
         self.work = os.path.join(out, "work")
         os.makedirs(self.work, exist_ok=True)
@@ -250,6 +252,7 @@ class Session:
         shot = self.start()
         self.compare_with_reference(shot, reference_path, update_reference)
         up_look = {button: self.tool_button_look(button) for button in ("Gomme", "Texte")}
+        self.boxes()
 
         # Three fragments dragged onto the page, each stamped by AND where it is let go.
         self.drag_fragment("benz", (25, 25), (100, 100))  # the ring at (75, 75) to (125, 125)
@@ -282,6 +285,7 @@ class Session:
                      lambda: self.marker_shows_at(self.desktop.screenshot(), x - 5, y - 5))
             self.page.fill(x - 5, y - 5, 10, 10, WHITE)
             self.marker = (x - 5, y - 5)
+        self.pen = WHITE
         self.desktop.release()
         self.keep("erased", self.expect_page("an eraser stroke across the ring"))
 
@@ -339,6 +343,7 @@ class Session:
 
         if bitmap:
             self.open_stamp_save(bitmap)
+        self.clear_with_enter()
         self.close()
 
     def check_text(self, page, at):
@@ -391,6 +396,37 @@ class Session:
         except Failed:
             raise Failed("%s: %s" % (what, seen[0] if seen else "nothing read"))
 
+    def boxes(self):
+        """The quit question and the about box, each captioned with its own caption alone."""
+        for button, caption, key in (("Quitter", "Fin d'utilisation", "Escape"), ("A propos...", "Copyright",
+                                                                                  "Return")):
+            self.click(button)
+            box = wait_for('the box of "%s"' % button, self.others)[0]
+            wait_for('the box of "%s" to take the focus' % button,
+                     lambda: self.desktop.text("xdotool", "getwindowfocus").split() == [str(box)])
+            self.keep("box-" + caption.split()[0].lower(), whole_screen=True)
+            name = self.desktop.window_name(box)
+            if name != caption:
+                raise Failed('the box of "%s" is captioned "%s", expected "%s"' % (button, name, caption))
+            self.desktop.key(key)
+            wait_for('the box of "%s" to close after %s' % (button, key), lambda: not self.others())
+        if self.process.poll() is not None:
+            raise Failed("the program ended after Escape in the quit question")
+
+    def clear_with_enter(self):
+        """Tab from the edit box to "Effacer", the fifth control in tab order, and Enter presses it: the page
+        is filled white and framed with the page's pen."""
+        self.desktop.click(*self.screen(88, 493))  # the edit box sup
+        for _ in range(5):
+            self.desktop.key("Tab")
+        self.desktop.key("Return")
+        width, height = self.page.width, self.page.height
+        self.page.fill(0, 0, width, height, WHITE)
+        for left, top, w, h in ((0, 0, width, 1), (0, height - 1, width, 1), (0, 0, 1, height),
+                                (width - 1, 0, 1, height)):
+            self.page.fill(left, top, w, h, self.pen)
+        self.keep("cleared", self.expect_page('"Effacer" pressed with Enter'))
+
     def others(self):
         """The program's visible windows besides the main window."""
         return [window for window in self.desktop.windows_of(self.process.pid) if window != self.window]
@@ -401,6 +437,7 @@ class Session:
         dialog = wait_for("the %s dialog" % what, self.others)[0]
         wait_for("the %s dialog to take the focus" % what,
                  lambda: self.desktop.text("xdotool", "getwindowfocus").split() == [str(dialog)])
+        self.check_placement(what, dialog)
         self.keep(what + "-dialog", whole_screen=True)
         self.desktop.type(path)
         self.keep(what + "-typed", whole_screen=True)
@@ -414,12 +451,36 @@ class Session:
                          "stayed on screen, expected none" % (what, self.others(), ", ".join(
                              '"%s"' % self.desktop.window_name(w) for w in self.others())))
 
+    def check_placement(self, what, dialog):
+        """The dialog's frame stands centred across the screen with a third of the free height above it, from
+        its first showing on."""
+        seen = []
+
+        def placed():
+            extents = self.desktop.frame_extents(dialog)
+            if not extents:
+                return False
+            left, right, top, bottom = extents
+            x, y, width, height = self.desktop.client_rectangle(dialog)
+            frame = (x - left, y - top, width + left + right, height + top + bottom)
+            wanted = ((SCREEN[0] - frame[2]) // 2, (SCREEN[1] - frame[3]) // 3)
+            seen[:] = [frame, wanted]
+            return frame[:2] == wanted
+
+        try:
+            wait_for("the %s dialog's place" % what, placed, 2)
+        except Failed:
+            self.keep(what + "-placed", whole_screen=True)
+            raise Failed("the %s dialog's frame %s stands at %s, expected %s" % (what, seen[0][2:], seen[0][:2],
+                                                                              seen[1]))
+
     def open_stamp_save(self, bitmap):
         """Opens a BMP made by another program, stamps a ring on it, reaching past its right edge, and
         saves it; another program reads the saved file."""
         self.click("Ouvrir")
         self.file_dialog("open", bitmap)
         self.page = Picture.read(bitmap)  # the page takes the picture's size; the controls over it stay
+        self.pen = BLACK  # the new picture's drawing state
         self.keep("opened", self.expect_page("the BMP opened"))
         self.drag_fragment("benz", (25, 25), (115, 45))  # the ring at (90, 20), cut off at x = 120
         self.keep("stamped", self.expect_page("a ring stamped on the opened BMP"))
@@ -455,9 +516,9 @@ class Session:
             raise Failed("the close box did not end the program within 5 s; it shows %s" % shown)
         if code != 0:
             raise Failed("the program ended with code %d after the close box" % code)
-        # The program keeps no settings. Qt's file dialog keeps its own state (history, last folder) in the
-        # file all Qt programs share, as the platform's dialogs of other systems keep theirs.
-        left = [name for name in self.desktop.left_behind() if name != os.path.join(".config", "QtProject.conf")]
+        # The program keeps no settings and writes nothing but the pictures saved (in the working folder),
+        # not even the state of Qt's file dialog.
+        left = self.desktop.left_behind()
         if left:
             raise Failed("the program wrote files besides the saved picture: %s" % ", ".join(left))
 

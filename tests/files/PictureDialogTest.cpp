@@ -12,6 +12,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -139,23 +140,23 @@ TEST(PictureDialog, SavingKeepsATypedNameWithTheExtensionOfTheTypeChosen) {
 
 struct TypedCase {
     PictureDialog::Purpose purpose;
-    const char* typed; // in a folder holding the file "sans-point"
+    const char* typed; // in a folder holding the files "sans-point" and "point."
     const char* chosen;
 };
 
-TEST(PictureDialog, ANameTypedWithoutExtensionGetsDotBmp) {
+TEST(PictureDialog, ANameTypedWithoutExtensionOrEndingInADotGetsDotBmp) {
     using Purpose = PictureDialog::Purpose;
     const TypedCase cases[] = {
-        {Purpose::Save, "dessin", "dessin.bmp"},
-        {Purpose::Save, "sans-point", "sans-point.bmp"},
-        {Purpose::Save, "dessin.wmf", "dessin.wmf"},
-        {Purpose::Save, "dessin.", "dessin."},
-        {Purpose::Open, "dessin", "dessin.bmp"},
+        {Purpose::Save, "dessin", "dessin.bmp"},     {Purpose::Save, "sans-point", "sans-point.bmp"},
+        {Purpose::Save, "dessin.wmf", "dessin.wmf"}, {Purpose::Save, "pointfinal.", "pointfinal.bmp"},
+        {Purpose::Save, "point.", "point.bmp"},      {Purpose::Save, "deux..", "deux..bmp"},
+        {Purpose::Open, "dessin", "dessin.bmp"},     {Purpose::Open, "pointfinal.", "pointfinal.bmp"},
         {Purpose::Open, "sans-point", "sans-point"}, // the file of that very name
-        {Purpose::Open, "notes.txt", "notes.txt"},
+        {Purpose::Open, "point.", "point."},         {Purpose::Open, "notes.txt", "notes.txt"},
     };
     QTemporaryDir folder;
     writeContent(folder.filePath(QStringLiteral("sans-point")), "x");
+    writeContent(folder.filePath(QStringLiteral("point.")), "x");
     for (const TypedCase& c : cases) {
         ScriptedDesktop desktop;
         PictureDialog dialog(c.purpose, desktop, nullptr);
@@ -219,6 +220,30 @@ TEST(PictureDialog, RemembersTheLastConfirmedNameAndTypeAndNotACancelledOne) {
         EXPECT_EQ(dialog.fileName(), expectedName) << "use " << i;
         EXPECT_EQ(dialog.fileType(), expectedType) << "use " << i;
     }
+}
+
+TEST(PictureDialog, LeavesNothingInTheSettingsThatQtProgramsShare) {
+    // Qt's own dialog keeps its history, last folder and view there when it is destroyed.
+    const QString shared = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/QtProject.conf");
+    const bool existed = QFile::exists(shared);
+    const QByteArray before = contentOf(shared);
+    QTemporaryDir folder;
+    for (auto purpose : {PictureDialog::Purpose::Open, PictureDialog::Purpose::Save}) {
+        ScriptedDesktop desktop;
+        PictureDialog dialog(purpose, desktop, nullptr);
+        dialog.setDirectory(folder.path());
+        desktop.dialogAnswer = [&](QDialog&) {
+            dialog.show();
+            dialog.setViewMode(QFileDialog::List);
+            dialog.selectFile(folder.filePath(QStringLiteral("dessin.bmp")));
+            dialog.hide();
+            return true;
+        };
+        EXPECT_TRUE(dialog.run());
+    }
+    EXPECT_EQ(QFile::exists(shared), existed);
+    EXPECT_EQ(QString::fromUtf8(contentOf(shared)), QString::fromUtf8(before));
 }
 
 TEST(PictureDialog, AConfirmedFileMakesItsFolderTheCurrentDirectory) {

@@ -26,21 +26,23 @@ struct CaptionCase {
     bool make;
     const char* caption; // the caption line afterwards
     QSize picture;       // the preview's picture, or -1 x -1 for none
+    bool enlargeable;    // the button enabled
 };
 
 TEST(Preview, ShowsTheSizeOfAPictureItCanLoadAndImageOtherwiseWithoutAnyMessage) {
+    const QByteArray wrongSignature = QByteArray("XM") + QByteArray(60, '\0');
     const CaptionCase cases[] = {
-        {"bitmap", "photo.BMP", contentOf("page-100x50.bmp"), true, " (100x50)", {100, 50}},
-        {"palette bitmap", "p.bmp", contentOf("palette-37x21.bmp"), true, " (37x21)", {37, 21}},
-        {"empty bitmap", "vide.bmp", {}, true, " (0x0)", {0, 0}},
-        {"not a bitmap", "faux.bmp", QByteArray("XM") + QByteArray(60, '\0'), true, "Image :", {-1, -1}},
-        {"cut short", "court.bmp", bytes({'B', 'M', 1}), true, "Image :", {-1, -1}},
-        {"unknown extension", "notes.txt", contentOf("page-100x50.bmp"), true, "Image :", {-1, -1}},
-        {"bad icon", "i.ico", bytes({0, 0, 7, 0}), true, "Image :", {-1, -1}},
-        {"missing", "absent.bmp", {}, false, "Image :", {-1, -1}},
-        {"folder", "dossier.bmp", {}, false, "Image :", {-1, -1}},
-        {"named pipe", "tube.bmp", {}, false, "Image :", {-1, -1}},
-        {"link to a device without end", "zero.bmp", {}, false, "Image :", {-1, -1}},
+        {"bitmap", "photo.BMP", contentOf("page-100x50.bmp"), true, " (100x50)", {100, 50}, true},
+        {"palette bitmap", "p.bmp", contentOf("palette-37x21.bmp"), true, " (37x21)", {37, 21}, true},
+        {"empty bitmap", "vide.bmp", {}, true, " (0x0)", {0, 0}, false}, // nothing to enlarge
+        {"not a bitmap", "faux.bmp", wrongSignature, true, "Image :", {-1, -1}, false},
+        {"cut short", "court.bmp", bytes({'B', 'M', 1}), true, "Image :", {-1, -1}, false},
+        {"unknown extension", "notes.txt", contentOf("page-100x50.bmp"), true, "Image :", {-1, -1}, false},
+        {"bad icon", "i.ico", bytes({0, 0, 7, 0}), true, "Image :", {-1, -1}, false},
+        {"missing", "absent.bmp", {}, false, "Image :", {-1, -1}, false},
+        {"folder", "dossier.bmp", {}, false, "Image :", {-1, -1}, false},
+        {"named pipe", "tube.bmp", {}, false, "Image :", {-1, -1}, false},
+        {"link to a device without end", "zero.bmp", {}, false, "Image :", {-1, -1}, false},
     };
     ScriptedDesktop desktop;
     PicturePreview preview(desktop, nullptr);
@@ -62,7 +64,7 @@ TEST(Preview, ShowsTheSizeOfAPictureItCanLoadAndImageOtherwiseWithoutAnyMessage)
         preview.showFile(file);
         EXPECT_EQ(preview.captionLine()->text(), QString::fromLatin1(c.caption)) << c.row;
         const bool shown = c.picture.width() >= 0;
-        EXPECT_EQ(preview.button()->isEnabled(), shown) << c.row;
+        EXPECT_EQ(preview.button()->isEnabled(), c.enlargeable) << c.row;
         ASSERT_EQ(preview.picture().has_value(), shown) << c.row;
         if (shown) {
             EXPECT_EQ(preview.picture()->size(), c.picture) << c.row;
@@ -148,9 +150,11 @@ TEST(PreviewArea, PaintsEmptyOrThePicture) {
     EXPECT_EQ(shot.pixel(placed.center()), qRgb(255, 0, 0));
     EXPECT_EQ(shot.pixel(placed.left() - 1, placed.center().y()), background);
     EXPECT_EQ(inner(shot).size(), 2); // background and the picture: no "(vide)"
-    // An empty bitmap shows nothing at all.
+    // An empty bitmap shows "(vide)", as no picture does.
+    area.setPicture(std::nullopt);
+    const QImage none = area.grab().toImage().convertToFormat(QImage::Format_RGB32);
     area.setPicture(QImage());
-    EXPECT_EQ(inner(area.grab().toImage().convertToFormat(QImage::Format_RGB32)), QList<QRgb>{background});
+    EXPECT_EQ(area.grab().toImage().convertToFormat(QImage::Format_RGB32), none);
 }
 
 TEST(Preview, TheButtonAndADoubleClickOpenTheEnlargedViewAtNaturalSize) {
@@ -188,6 +192,27 @@ TEST(Preview, TheButtonAndADoubleClickOpenTheEnlargedViewAtNaturalSize) {
     QApplication::sendEvent(preview.area(), &twice);
     EXPECT_EQ(opened, 2);
     EXPECT_TRUE(desktop.boxes.empty());
+}
+
+TEST(Preview, AnEmptyBitmapOpensNoEnlargedView) {
+    QTemporaryDir folder;
+    const QString empty = folder.filePath(QStringLiteral("vide.bmp"));
+    writeContent(empty, {});
+    ScriptedDesktop desktop;
+    PicturePreview preview(desktop, nullptr);
+    int opened = 0;
+    desktop.dialogAnswer = [&](QDialog&) {
+        ++opened;
+        return false;
+    };
+    preview.showFile(empty);
+    preview.button()->click();
+    preview.openEnlarged(); // a double click on the framed area
+    // Shown again after a picture: the button is as that selection left it, the picture empty.
+    preview.showFile(path("page-100x50.bmp"));
+    preview.clearPicture();
+    preview.openEnlarged();
+    EXPECT_EQ(opened, 0);
 }
 
 } // namespace

@@ -143,6 +143,53 @@ TEST(BmpWriter, DirectColourRowsOfEveryWidthMatchThePerPixelWords) {
     }
 }
 
+// One page pixel, red 0xFF, green 0x80, blue 0x40, through a few masks, against its stored word worked out
+// by hand: a channel keeps its top bits in a narrower mask and repeats them in a wider one (0x80 in ten
+// bits is 10 0000 0010), and the alpha mask is written set.
+TEST(BmpWriter, AFewMasksGiveTheWordsWorkedOutByHand) {
+    struct HandCase {
+        const char* name;
+        Case format;
+        std::uint32_t word;
+    };
+    const HandCase handCases[] = {
+        {"565", {"", 16, BmpFormat::bitFields, 0xF800, 0x07E0, 0x001F, 0}, 0xF800 | 0x0400 | 0x0008},
+        {"555 implied", {"", 16, BmpFormat::rgb, 0, 0, 0, 0}, 0x7C00 | 0x0200 | 0x0008},
+        {"444, 4-bit alpha",
+         {"", 16, BmpFormat::alphaBitFields, 0x0F00, 0x00F0, 0x000F, 0xF000},
+         0xF000 | 0x0F00 | 0x0080 | 0x0004},
+        {"1-bit, 10-bit, 5-bit",
+         {"", 16, BmpFormat::bitFields, 0x8000, 0x7FE0, 0x001F, 0},
+         0x8000 | (0x202 << 5) | 0x0008},
+        {"10-bit",
+         {"", 32, BmpFormat::bitFields, 0x3FF00000, 0x000FFC00, 0x000003FF, 0},
+         0x3FF00000 | (0x202 << 10) | 0x101},
+        {"12-bit, 1-bit, 12-bit",
+         {"", 32, BmpFormat::bitFields, 0x00000FFF, 0x80000000, 0x00FFF000, 0},
+         0x00000FFF | 0x80000000 | (0x404 << 12)},
+        {"8-8-8 implied, spare byte set", {"", 32, BmpFormat::rgb, 0, 0, 0, 0}, 0xFFFF8040},
+    };
+    for (const HandCase& c : handCases) {
+        BmpFormat format;
+        format.bitCount = c.format.bits;
+        format.compression = c.format.compression;
+        format.hasMasks = c.format.compression != BmpFormat::rgb;
+        format.redMask = c.format.red;
+        format.greenMask = c.format.green;
+        format.blueMask = c.format.blue;
+        format.alphaMask = c.format.alpha;
+        const std::uint32_t pixel = 0x00FF8040;
+        const std::vector<std::uint8_t> file = BmpWriter::write({&pixel, 1, 1, 4}, format);
+        const std::size_t offBits =
+            file[10] | std::size_t(file[11]) << 8 | std::size_t(file[12]) << 16 | std::size_t(file[13]) << 24;
+        ASSERT_EQ(file.size(), offBits + 4) << c.name;
+        std::uint32_t word = 0;
+        for (int k = 0; k < c.format.bits / 8; ++k)
+            word |= std::uint32_t(file[offBits + std::size_t(k)]) << (8 * k);
+        EXPECT_EQ(word, c.word) << c.name;
+    }
+}
+
 #ifdef VALDRINE_GUARDED_ROWS
 // `bytes` bytes that end where an inaccessible page begins, so that touching one byte past them faults.
 class Guarded {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The staged menu entry passes desktop-file-validate with neither error nor warning (hints are shown), and
 # holds what the menus and file managers rely on: French name and comment, the categories, the icon and
-# program that are installed beside it, and the picture kinds the program opens.
+# program that are installed beside it. It offers the program for no file: the program reads no command
+# line, so neither picture kinds nor a file argument.
 # usage: check-desktop-entry.sh STAGE-DIR
 set -euo pipefail
 stage=$1
@@ -33,10 +34,11 @@ expect Icon valdrine
 expect Terminal false
 expect Categories 'Graphics;Education;Chemistry;'
 
-IFS=';' read -r -a types <<<"$(value MimeType)"
-for wanted in image/bmp image/x-icon image/vnd.microsoft.icon image/emf image/x-emf image/wmf image/x-wmf; do
-    printf '%s\n' "${types[@]}" | grep -Fqx "$wanted" || { echo "MimeType lacks $wanted"; failures=$((failures + 1)); }
-done
+expect Exec valdrine
+if grep -q '^MimeType=' "$entry"; then
+    echo "the entry declares picture kinds: $(value MimeType)"
+    failures=$((failures + 1))
+fi
 
 program=$(value Exec | cut -d' ' -f1)
 [ -x "$stage/usr/bin/$program" ] || { echo "Exec names '$program', not installed in usr/bin"; failures=$((failures + 1)); }

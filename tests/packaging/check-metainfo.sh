@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The staged AppStream metainfo passes appstreamcli validate --no-net (no warning, no error) on its own and
 # together with the installed menu entry and icons (validate-tree), and carries the French and English
-# summaries, a screenshot, the release 1.0.0.0, the developer's name and the four picture kinds.
+# summaries, a screenshot, the release 1.0.0.0 and the developer's name, and no picture kinds (the program
+# opens no file it is given).
 # usage: check-metainfo.sh STAGE-DIR
 set -euo pipefail
 stage=$1
@@ -21,9 +22,10 @@ expect '<summary xml:lang="fr">Dessin de formules chimiques</summary>'
 expect '<developer_name>Atelier Valdrine</developer_name>'
 expect '<release version="1.0.0.0"'
 expect '<screenshot type="default">'
-for type in image/bmp image/x-icon image/vnd.microsoft.icon image/emf image/x-emf image/wmf image/x-wmf; do
-    expect "<mediatype>$type</mediatype>"
-done
+if grep -q '<mediatype>' "$metainfo"; then
+    echo "metainfo provides picture kinds: $(grep -o '<mediatype>[^<]*' "$metainfo" | cut -d'>' -f2 | tr '\n' ' ')"
+    failures=$((failures + 1))
+fi
 # Debian 12's validator knows developer_name; the newer developer tag would not pass it.
 if grep -q '<developer[ >]' "$metainfo"; then
     echo "metainfo uses the developer tag"

@@ -142,8 +142,9 @@ std::map<QString, Seen> folderSeen(const QString& folder) {
 }
 
 bool makeFile(const QString& path, const QByteArray& bytes, mode_t mode, Account owner = {}) {
-    return writeContent(path, bytes) && chmod(name(path), mode) == 0 &&
-           chown(name(path), owner.uid, owner.gid) == 0 && chmod(name(path), mode) == 0;
+    // The mode after the owner: a change of owner clears the setgid bit.
+    return writeContent(path, bytes) && chown(name(path), owner.uid, owner.gid) == 0 &&
+           chmod(name(path), mode) == 0;
 }
 
 bool makeFolder(const QString& path, mode_t mode, Account owner = {}) {
@@ -292,6 +293,12 @@ std::vector<SaveCase> saveCases() {
          16 * 1024},
         {"a file-size limit, root", As::Root, fileIn(0755, root, 0644, root), writeFailed, 16 * 1024},
         {"a file-size limit, written in place", As::Nobody, hardLink(user), writeFailed, 16 * 1024},
+        {"a file-size limit, through a link that leads nowhere", As::Root,
+         [](const QString& folder) {
+             const QString link = folder + QStringLiteral("/lien.bmp");
+             return symlink("absente.bmp", name(link)) == 0 ? link : QString();
+         },
+         writeFailed, 16 * 1024},
         {"a file-size limit, nothing may be written", As::Root, hardLink(root), writeFailed, 0},
         {"a full file system, written in place", As::Root, hardLink(root), writeFailed, RLIM_INFINITY, true},
         {"a full file system, replaced whole", As::Root, fileIn(0755, root, 0644, root), writeFailed,

@@ -1,0 +1,74 @@
+#include "files/metafile/RenderBudget.h"
+
+#include <QPainterPathStroker>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Rows are counted in bands of this many: an edge is taken as crossing every row of each band it
+// touches, which over-counts only short edges, and keeps the estimate to one pass over the edges and
+// one over the bands.
+constexpr int bandRows = 8;
+
+} // namespace
+
+double RenderBudget::fillCost(const QPainterPath& outline, const QRect& clip) {
+    if (clip.isEmpty() || outline.isEmpty())
+        return 0;
+    const double top = clip.top();
+    const double bottom = clip.top() + double(clip.height());
+    const auto bands = static_cast<std::size_t>((clip.height() + bandRows - 1) / bandRows);
+    std::vector<double> starts(bands + 1, 0); // edges starting in a band, less those ending before it
+    double cells = 0;
+    for (const QPolygonF& polygon : outline.toSubpathPolygons()) {
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            QPointF a = polygon[i];
+            QPointF b = polygon[(i + 1) % polygon.size()]; // filling closes every figure
+            if (a.y() > b.y())
+                std::swap(a, b);
+            const double y0 = std::max(a.y(), top);
+            const double y1 = std::min(b.y(), bottom);
+            if (!(y1 > y0)) // outside the rows drawn, flat, or not a number
+                continue;
+            const double slope = (b.x() - a.x()) / (b.y() - a.y());
+            cells += (y1 - y0) * (1 + std::min(std::abs(slope), double(clip.width())));
+            const auto first = static_cast<std::size_t>((y0 - top) / bandRows);
+            const auto last = std::min(bands - 1, static_cast<std::size_t>((y1 - top) / bandRows));
+            starts[first] += 1;
+            starts[last + 1] -= 1;
+        }
+    }
+    double crossings = 0;
+    double active = 0;
+    for (std::size_t band = 0; band < bands; ++band) {
+        active += starts[band];
+        crossings += bandRows * active * active;
+    }
+    return crossings + cells;
+}
+
+bool RenderBudget::antialias(const QPainterPath& path, bool filled, const QPen& pen, const QRect& clip) {
+    double cost = filled ? fillCost(path, clip) : 0;
+    // A pen of one pixel is drawn line by line; a wider one fills its outline.
+    const auto fits = [&] {
+        return std::isfinite(cost) && cost <= shapeShare && m_spent + cost <= pictureShare;
+    };
+    if (pen.style() != Qt::NoPen && pen.widthF() > 1 && fits()) {
+        QPainterPathStroker stroker(pen);
+        cost += fillCost(stroker.createStroke(path), clip);
+    }
+    if (!fits())
+        return false;
+    m_spent += cost;
+    return true;
+}
+
+qsizetype RenderBudget::glyphs(qsizetype count, double pixelSize) {
+    const double each = std::max(1.0, pixelSize * pixelSize);
+    const double left = std::min(recordGlyphPixels, pictureGlyphPixels - m_glyphPixels);
+    const auto allowed = std::clamp<qsizetype>(static_cast<qsizetype>(std::max(0.0, left) / each), 0, count);
+    m_glyphPixels += double(allowed) * each;
+    return allowed;
+}

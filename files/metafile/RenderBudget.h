@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPen>
+#include <QRect>
+#include <cstdint>
+
+// The work that the anti-aliased drawing of one picture may take. Qt's anti-aliasing rasterizer costs
+// far more than the area it covers when many edges cross the same rows (a self-crossing star of 51
+// points over an 8192-pixel frame takes 12 s, where the aliased fill takes 0.04 s), and large glyphs cost
+// their whole em square each, however many are stacked at one place. So each shape's cost is estimated
+// before it is drawn: within its record's share and what the picture has left, it is anti-aliased;
+// otherwise it is drawn aliased, which costs what it covers. Glyphs past their share are not drawn.
+class RenderBudget {
+public:
+    // Estimated work units, about a microsecond each at worst: per shape, and for the whole picture.
+    static constexpr double shapeShare = double(1 << 17);
+    static constexpr double pictureShare = double(1 << 19);
+    // Glyph pixels (em squares) per text record, and for the whole picture.
+    static constexpr double recordGlyphPixels = double(1 << 24);
+    static constexpr double pictureGlyphPixels = double(1 << 26);
+
+    // The estimated anti-aliasing work of filling `outline` (output pixels) within `clip`: the edges
+    // crossing each row, squared, summed over the rows, plus the cells the edges pass through.
+    static double fillCost(const QPainterPath& outline, const QRect& clip);
+
+    // Whether `path`, filled and outlined with `pen` (Qt::NoPen for none), may be drawn anti-aliased
+    // within `clip`; if so its cost is taken from the picture's share.
+    bool antialias(const QPainterPath& path, bool filled, const QPen& pen, const QRect& clip);
+
+    // How many of `count` glyphs of `pixelSize` pixels a text record may draw; they are taken from
+    // the picture's share.
+    qsizetype glyphs(qsizetype count, double pixelSize);
+
+private:
+    double m_spent = 0;
+    double m_glyphPixels = 0;
+};
