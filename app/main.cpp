@@ -1,14 +1,19 @@
 #include "app/Application.h"
 #include "app/Form1.h"
 #include "app/Layout.h"
+#include "app/PlatformChoice.h"
 #include "toolkit/QtDesktop.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <cstdlib>
 
 int main(int argc, char* argv[]) {
+    const QByteArray platform = choosePlatform();
     QApplication application(argc, argv);
+    if (!platform.isEmpty()) // read now: the programs started from here (the browser) choose for themselves
+        qunsetenv("QT_QPA_PLATFORM");
     setUpApplication(application);
     QtDesktop desktop;
     auto* form = new TForm1(desktop);
@@ -20,5 +25,10 @@ int main(int argc, char* argv[]) {
     form->show();
     form->activateWindow();
     form->sup->setFocus();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // Qt's Wayland client (6.4) can deadlock at exit while it stops its event threads: the window is gone,
+    // the process waits for ever. Nothing is kept at exit, so there the process ends here.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        std::_Exit(code);
+    return code;
 }

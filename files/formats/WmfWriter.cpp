@@ -1,10 +1,14 @@
 #include "files/formats/WmfWriter.h"
 
+#include "base/Failure.h"
+#include "base/Messages.h"
 #include "files/formats/MetafileRecord.h"
 #include "files/formats/WmfReader.h"
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
+#include <string>
 
 namespace formats {
 
@@ -23,6 +27,14 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 void set32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
         out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// What a file holds beside its records: both headers and the end-of-file record.
+constexpr std::size_t frameBytes = WmfPlaceableHeader::size + WmfHeader::size + 6;
+
+void refuseLargerThan(std::size_t bytes, std::size_t limit) {
+    if (bytes > limit)
+        throw Failure(std::string(Messages::streamWrite));
 }
 
 } // namespace
@@ -52,6 +64,7 @@ WmfWriter& WmfWriter::bytes(std::span<const std::uint8_t> data) {
 }
 
 void WmfWriter::end() {
+    refuseLargerThan(frameBytes + m_records.size(), maxBytes);
     const std::size_t bytes = m_records.size() - m_recordStart;
     assert(bytes % 2 == 0);
     const auto words = static_cast<std::uint32_t>(bytes / 2);
@@ -60,10 +73,13 @@ void WmfWriter::end() {
 }
 
 std::vector<std::uint8_t> WmfWriter::finish(WmfPlaceableHeader placeable) const {
-    std::vector<std::uint8_t> out;
-    out.reserve(WmfPlaceableHeader::size + WmfHeader::size + m_records.size() + 6);
-    appendPlaceable(out, placeable);
+    refuseLargerThan(frameBytes + m_records.size(), maxBytes);
+    // The metafile's size in words, placeable header aside, is a 32-bit field.
     const std::size_t totalWords = (WmfHeader::size + m_records.size() + 6) / 2;
+    refuseLargerThan(totalWords, std::numeric_limits<std::uint32_t>::max());
+    std::vector<std::uint8_t> out;
+    out.reserve(frameBytes + m_records.size());
+    appendPlaceable(out, placeable);
     put16(out, 1); // on-disk metafiles also say 1 in practice; readers accept both
     put16(out, WmfHeader::size / 2);
     put16(out, 0x0300);

@@ -15,6 +15,10 @@ namespace formats {
 // around the records.
 class WmfWriter {
 public:
+    // The largest file written: a picture at the largest frame held once at 32 bits a pixel. Past it,
+    // end() and finish() throw Failure(Messages::streamWrite) rather than take memory without bound.
+    static constexpr std::size_t maxBytes = std::size_t{1} << 28;
+
     WmfWriter& begin(std::uint16_t function);
     WmfWriter& word(int value); // written as 16 bits (the low 16 bits of `value`)
     WmfWriter& dword(std::uint32_t value);
@@ -25,6 +29,8 @@ public:
     // How many object slots the metafile header announces: at least as many as are ever in use at once.
     void setObjectCount(std::uint16_t count) { m_objectCount = count; }
 
+    // Throws Failure(Messages::streamWrite) when the file would pass maxBytes or its size in 16-bit
+    // words would not fit the header's 32 bits.
     std::vector<std::uint8_t> finish(WmfPlaceableHeader placeable) const;
 
     // A complete placeable file: the header (key, bounds, units per inch, checksum computed here; the

@@ -1,8 +1,8 @@
 #include "files/metafile/EmfPlayer.h"
 
 #include "files/formats/EmfFormat.h"
+#include "files/metafile/BitmapAllowance.h"
 #include "files/metafile/EmfFields.h"
-#include "files/metafile/MetafileBitmap.h"
 #include "files/metafile/PainterTarget.h"
 #include "files/metafile/RenderOnWhite.h"
 
@@ -456,7 +456,7 @@ QImage EmfPlayer::recordImage(const MetafileRecord& r, std::size_t infoAt, std::
     const auto bits = r.bytes(bitsOffset - 8, bitsSize);
     if (info.empty())
         return {};
-    return MetafileBitmap::decode(info, bits, m_pixelBudget, keepAlpha);
+    return BitmapAllowance::decode(info, bits, m_pixelBudget, keepAlpha);
 }
 
 bool EmfPlayer::playBitmap(const MetafileRecord& r) {

@@ -2,7 +2,6 @@
 
 #include "files/metafile/MetafileStyles.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <algorithm>
@@ -613,35 +612,19 @@ void MetafileInterpreter::patBlt(const QRectF& destination, std::uint32_t rop) {
 
 void MetafileInterpreter::gradientRects(
     const std::vector<std::pair<QRectF, std::pair<QColor, QColor>>>& rects, bool vertical) {
-    const QTransform t = toOutput();
-    for (const auto& [rect, colors] : rects) {
-        const QRectF r = rect.normalized();
-        const QPolygonF outline = t.map(QPolygonF(r));
-        const QPointF from = t.map(r.topLeft());
-        const QPointF to = t.map(vertical ? r.bottomLeft() : r.topRight());
-        const QColor c0 = colors.first;
-        const QColor c1 = colors.second;
-        m_target.drawRaster(outline.boundingRect(), [=](QPainter& painter) {
-            QLinearGradient gradient(from, to);
-            gradient.setColorAt(0, c0);
-            gradient.setColorAt(1, c1);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(gradient);
-            painter.drawPolygon(outline);
-        });
-    }
+    for (const auto& [rect, colors] : rects)
+        m_target.drawGradient(rect.normalized(), toOutput(), vertical, colors.first, colors.second);
 }
 
 void MetafileInterpreter::gradientTriangles(const std::vector<std::pair<QPolygonF, QColor>>& triangles) {
     // Each triangle in the mean of its corner colours: a gradient of three colours has no painter form.
     const QTransform t = toOutput();
+    MetafileStyle s; // no pen, drawn over what is there
     for (const auto& [triangle, color] : triangles) {
-        const QPolygonF outline = t.map(triangle);
-        const QColor c = color;
-        m_target.drawRaster(outline.boundingRect(), [=](QPainter& painter) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(c);
-            painter.drawPolygon(outline);
-        });
+        QPainterPath path;
+        path.addPolygon(t.map(triangle));
+        path.closeSubpath();
+        s.brush = QBrush(color);
+        m_target.drawPath(path, s);
     }
 }

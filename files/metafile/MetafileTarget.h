@@ -10,7 +10,6 @@
 #include <QString>
 #include <QTransform>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -62,6 +61,8 @@ public:
     // Returns how far the text advances, in output pixels.
     virtual double drawText(const MetafileText& text) = 0;
     virtual void drawImage(const MetafileImage& image) = 0;
-    // What has no simpler form: `paint` draws it onto a painter in output pixels, within `bounds`.
-    virtual void drawRaster(const QRectF& bounds, const std::function<void(QPainter&)>& paint) = 0;
+    // The rectangle `rect` (logical units, mapped to output pixels by `toOutput`) shaded from `from` at
+    // its left (top when `vertical`) side to `to` at the opposite one.
+    virtual void drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical,
+                              const QColor& from, const QColor& to) = 0;
 };

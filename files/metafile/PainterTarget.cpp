@@ -1,6 +1,7 @@
 #include "files/metafile/PainterTarget.h"
 
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPainter>
 #include <cmath>
 #include <numeric>
@@ -174,9 +175,16 @@ void PainterTarget::drawImage(const MetafileImage& image) {
     m_painter.restore();
 }
 
-void PainterTarget::drawRaster(const QRectF&, const std::function<void(QPainter&)>& paint) {
+void PainterTarget::drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical,
+                                 const QColor& from, const QColor& to) {
+    QLinearGradient gradient(toOutput.map(rect.topLeft()),
+                             toOutput.map(vertical ? rect.bottomLeft() : rect.topRight()));
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
     m_painter.save();
     m_painter.resetTransform();
-    paint(m_painter);
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(gradient);
+    m_painter.drawPolygon(toOutput.map(QPolygonF(rect)));
     m_painter.restore();
 }

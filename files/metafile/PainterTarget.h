@@ -17,7 +17,8 @@ public:
     void drawPath(const QPainterPath& path, const MetafileStyle& style) override;
     double drawText(const MetafileText& text) override;
     void drawImage(const MetafileImage& image) override;
-    void drawRaster(const QRectF& bounds, const std::function<void(QPainter&)>& paint) override;
+    void drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical, const QColor& from,
+                      const QColor& to) override;
 
 private:
     // Sets the composition for a line mode (R2_*); false when nothing is to be drawn.

@@ -1,7 +1,7 @@
 #include "files/metafile/WmfPlayer.h"
 
 #include "files/formats/WmfFormat.h"
-#include "files/metafile/MetafileBitmap.h"
+#include "files/metafile/BitmapAllowance.h"
 #include "files/metafile/PainterTarget.h"
 #include "files/metafile/RenderOnWhite.h"
 
@@ -192,7 +192,7 @@ bool WmfPlayer::playObject(const MetafileRecord& r) {
     case wmr::DibCreatePatternBrush: {
         MetafileBrush brush;
         brush.style = 5;
-        brush.pattern = MetafileBitmap::decodePacked(
+        brush.pattern = BitmapAllowance::decodePacked(
             r.params.subspan(std::min<std::size_t>(4, r.params.size())), m_pixelBudget);
         addObject(brush);
         break;
@@ -289,7 +289,7 @@ bool WmfPlayer::playBitmap(const MetafileRecord& r) {
     switch (r.type) {
     case wmr::StretchDib: {
         const QRectF destination(r.i16(20), r.i16(18), r.i16(16), r.i16(14));
-        const QImage image = MetafileBitmap::decodePacked(
+        const QImage image = BitmapAllowance::decodePacked(
             r.params.subspan(std::min<std::size_t>(22, r.params.size())), m_pixelBudget);
         const int cySrc = r.i16(6);
         // Rows count from the bottom of the (bottom-up) bitmap.
@@ -304,7 +304,7 @@ bool WmfPlayer::playBitmap(const MetafileRecord& r) {
             break;
         }
         const QRectF destination(r.i16(18), r.i16(16), r.i16(14), r.i16(12));
-        const QImage image = MetafileBitmap::decodePacked(r.params.subspan(20), m_pixelBudget);
+        const QImage image = BitmapAllowance::decodePacked(r.params.subspan(20), m_pixelBudget);
         const QRect source(r.i16(10), r.i16(8), r.i16(6), r.i16(4));
         bitmap(destination, image, source, r.u32(0));
         break;
@@ -315,14 +315,14 @@ bool WmfPlayer::playBitmap(const MetafileRecord& r) {
             break;
         }
         const QRectF destination(r.i16(14), r.i16(12), r.i16(10), r.i16(8));
-        const QImage image = MetafileBitmap::decodePacked(r.params.subspan(16), m_pixelBudget);
+        const QImage image = BitmapAllowance::decodePacked(r.params.subspan(16), m_pixelBudget);
         const QRect source(r.i16(6), r.i16(4), r.i16(10), r.i16(8));
         bitmap(destination, image, source, r.u32(0));
         break;
     }
     case wmr::SetDibToDev: {
         const QRectF destination(r.i16(16), r.i16(14), r.i16(12), r.i16(10));
-        const QImage image = MetafileBitmap::decodePacked(
+        const QImage image = BitmapAllowance::decodePacked(
             r.params.subspan(std::min<std::size_t>(18, r.params.size())), m_pixelBudget);
         const int height = r.i16(10);
         const QRect source(r.i16(8), image.height() - r.i16(6) - height, r.i16(12), height);

@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
+#include <utility>
 
 namespace wmr = formats::wmr;
 
@@ -19,6 +21,9 @@ constexpr std::uint32_t srcAnd = 0x008800C6;
 constexpr std::uint32_t srcPaint = 0x00EE0086;
 // Points of one polygon or polyline record at most: the count is 16 bits.
 constexpr qsizetype maxPoints = 32000;
+// A turned or see-through bitmap of at most this many pixels is written as shapes, one per run of a
+// colour, rather than as a bitmap of the part of the page it covers.
+constexpr std::int64_t maxPixelsAsShapes = 64 * 64;
 
 std::uint32_t colorRef(const QColor& c) {
     return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
@@ -43,12 +48,34 @@ int toWord(double value) {
     return static_cast<int>(std::clamp<double>(std::round(value), -32768, 32767));
 }
 
+// The start of a black-and-white device-independent bitmap of `size`: its information header and its
+// colour table (0 black, 1 white), the rows to follow bottom-up at `rowBytes` each, zero for now.
+std::vector<std::uint8_t> monochromeDib(QSize size, std::size_t rowBytes) {
+    std::vector<std::uint8_t> dib;
+    put32(dib, 40);
+    put32(dib, static_cast<std::uint32_t>(size.width()));
+    put32(dib, static_cast<std::uint32_t>(size.height()));
+    put16(dib, 1);
+    put16(dib, 1); // bits a pixel
+    put32(dib, 0);
+    put32(dib, static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(size.height())));
+    put32(dib, 0);
+    put32(dib, 0);
+    put32(dib, 2); // colours
+    put32(dib, 0);
+    put32(dib, 0x000000);
+    put32(dib, 0xFFFFFF);
+    dib.resize(dib.size() + rowBytes * static_cast<std::size_t>(size.height()), 0);
+    return dib;
+}
+
 } // namespace
 
 WmfTarget::WmfTarget(formats::WmfWriter& writer, QSize picture, double unitsPerPixel)
     : m_writer(writer)
     , m_picture(picture)
-    , m_scale(unitsPerPixel) {}
+    , m_scale(unitsPerPixel)
+    , m_rasterPixelsLeft(double(picture.width()) * double(picture.height())) {}
 
 int WmfTarget::unit(double pixels) const {
     return toWord(pixels * m_scale);
@@ -306,14 +333,18 @@ double WmfTarget::drawText(const MetafileText& t) {
 }
 
 void WmfTarget::stretchDib(const QImage& image, const QRectF& destination, std::uint32_t rop) {
-    const std::vector<std::uint8_t> dib = MetafileBitmap::encode(image);
+    stretchDib(MetafileBitmap::encode(image), image.size(), destination, rop);
+}
+
+void WmfTarget::stretchDib(const std::vector<std::uint8_t>& dib, QSize size, const QRectF& destination,
+                           std::uint32_t rop) {
     if (dib.empty())
         return;
     m_writer.begin(wmr::StretchDib)
         .dword(rop)
         .word(0) // DIB_RGB_COLORS
-        .word(image.height())
-        .word(image.width())
+        .word(size.height())
+        .word(size.width())
         .word(0)
         .word(0)
         .word(unit(destination.height()))
@@ -334,6 +365,10 @@ void WmfTarget::drawImage(const MetafileImage& blit) {
         stretchDib(blit.image.copy(blit.source), destination, blit.rop);
         return;
     }
+    if (std::int64_t{blit.source.width()} * blit.source.height() <= maxPixelsAsShapes) {
+        drawImageAsShapes(blit);
+        return;
+    }
     const QRectF area = t.mapRect(QRectF(QPointF(0, 0), QSizeF(blit.source.size())));
     drawRaster(area, [&](QPainter& painter) {
         painter.setTransform(t, true);
@@ -342,47 +377,115 @@ void WmfTarget::drawImage(const MetafileImage& blit) {
     });
 }
 
+void WmfTarget::drawImageAsShapes(const MetafileImage& blit) {
+    // Each run of one colour along a row becomes its parallelogram on the page; pixels drawn less than
+    // half opaque are left out, as in a bitmap's mask.
+    const QImage image = blit.image.convertToFormat(QImage::Format_ARGB32);
+    MetafileStyle style; // no pen
+    for (int y = blit.source.top(); y <= blit.source.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = blit.source.left(); x <= blit.source.right();) {
+            const QRgb colour = row[x];
+            int end = x + 1;
+            while (end <= blit.source.right() && row[end] == colour)
+                ++end;
+            if (qAlpha(colour) * blit.opacity >= 127.5) {
+                const QRectF run(x - blit.source.left(), y - blit.source.top(), end - x, 1);
+                QPainterPath path;
+                path.addPolygon(blit.toOutput.map(QPolygonF(run)));
+                path.closeSubpath();
+                style.brush = QBrush(QColor(qRed(colour), qGreen(colour), qBlue(colour)));
+                drawPath(path, style);
+            }
+            x = end;
+        }
+    }
+}
+
+void WmfTarget::drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical,
+                             const QColor& from, const QColor& to) {
+    // Bands of one colour each: no more than the colour steps between the ends, nor than the pixels
+    // across, nor than 256.
+    const QPointF across =
+        toOutput.map(vertical ? rect.bottomLeft() : rect.topRight()) - toOutput.map(rect.topLeft());
+    const int steps = std::max({std::abs(to.red() - from.red()), std::abs(to.green() - from.green()),
+                                std::abs(to.blue() - from.blue())}) +
+                      1;
+    const double pixels = std::ceil(std::hypot(across.x(), across.y()));
+    const int bands = static_cast<int>(std::clamp<double>(std::min<double>(steps, pixels), 1, 256));
+    MetafileStyle style; // no pen
+    for (int i = 0; i < bands; ++i) {
+        const double t0 = double(i) / bands;
+        const double t1 = double(i + 1) / bands;
+        const QRectF band = vertical ? QRectF(rect.left(), rect.top() + rect.height() * t0, rect.width(),
+                                              rect.height() * (t1 - t0))
+                                     : QRectF(rect.left() + rect.width() * t0, rect.top(),
+                                              rect.width() * (t1 - t0), rect.height());
+        const double t = (i + 0.5) / bands;
+        const auto mix = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+        style.brush = QBrush(
+            QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue())));
+        QPainterPath path;
+        path.addPolygon(toOutput.map(QPolygonF(band)));
+        path.closeSubpath();
+        drawPath(path, style);
+    }
+}
+
 void WmfTarget::drawRaster(const QRectF& bounds, const std::function<void(QPainter&)>& paint) {
     QRect area = bounds.toAlignedRect() & QRect(QPoint(0, 0), m_picture);
     if (m_clip)
         area &= m_clip->boundingRect().toAlignedRect();
     if (area.isEmpty())
         return;
-    QImage drawn(area.size(), QImage::Format_ARGB32_Premultiplied);
+    const double pixels = double(area.width()) * double(area.height());
+    const double scale =
+        pixels <= m_rasterPixelsLeft ? 1 : std::sqrt(std::max(0.0, m_rasterPixelsLeft) / pixels);
+    const QSize size(static_cast<int>(area.width() * scale), static_cast<int>(area.height() * scale));
+    if (size.isEmpty())
+        return;
+    m_rasterPixelsLeft -= double(size.width()) * double(size.height());
+    QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+    if (drawn.isNull())
+        throw std::bad_alloc();
     drawn.fill(Qt::transparent);
     {
         QPainter painter(&drawn);
+        painter.scale(double(size.width()) / area.width(), double(size.height()) / area.height());
         painter.translate(-area.topLeft());
         if (m_clip)
             painter.setClipPath(*m_clip);
         paint(painter);
     }
     // A mask with AND clears what is drawn, the colours with OR fill it: the rest of the picture shows
-    // where nothing was drawn. Half-transparent pixels count as drawn from half on.
-    drawn = drawn.convertToFormat(QImage::Format_ARGB32);
-    QImage mask(area.size(), QImage::Format_RGB32);
-    QImage colours(area.size(), QImage::Format_RGB32);
+    // where nothing was drawn. Half-transparent pixels count as drawn from half on. The colours are made
+    // in place and the mask takes a bit a pixel, so the bitmaps cost little more than the one drawn.
+    drawn = std::move(drawn).convertToFormat(QImage::Format_ARGB32);
+    const std::size_t maskRowBytes = (static_cast<std::size_t>(size.width()) + 31) / 32 * 4;
+    std::vector<std::uint8_t> mask = monochromeDib(size, maskRowBytes);
+    const std::size_t maskRows = mask.size() - maskRowBytes * static_cast<std::size_t>(size.height());
     std::size_t covered = 0;
-    for (int y = 0; y < area.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-        auto* m = reinterpret_cast<QRgb*>(mask.scanLine(y));
-        auto* c = reinterpret_cast<QRgb*>(colours.scanLine(y));
-        for (int x = 0; x < area.width(); ++x) {
-            const bool shown = qAlpha(in[x]) >= 128;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(drawn.scanLine(y));
+        std::uint8_t* bits =
+            mask.data() + maskRows + static_cast<std::size_t>(size.height() - 1 - y) * maskRowBytes;
+        for (int x = 0; x < size.width(); ++x) {
+            const bool shown = qAlpha(row[x]) >= 128;
             covered += shown;
-            m[x] = shown ? 0xFF000000u : 0xFFFFFFFFu;
-            c[x] = shown ? (in[x] | 0xFF000000u) : 0xFF000000u;
+            bits[x / 8] |= static_cast<std::uint8_t>(shown ? 0 : 0x80 >> (x % 8));
+            row[x] = shown ? (row[x] | 0xFF000000u) : 0xFF000000u;
         }
     }
     if (covered == 0)
         return;
+    drawn.reinterpretAsFormat(QImage::Format_RGB32);
     const QRectF destination(area);
-    if (covered == static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height())) {
-        stretchDib(colours, destination, srcCopy);
+    if (covered == static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height())) {
+        stretchDib(drawn, destination, srcCopy);
         return;
     }
-    stretchDib(mask, destination, srcAnd);
-    stretchDib(colours, destination, srcPaint);
+    stretchDib(mask, size, destination, srcAnd);
+    stretchDib(drawn, destination, srcPaint);
 }
 
 void WmfTarget::finish() {

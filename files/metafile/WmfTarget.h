@@ -7,6 +7,7 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,7 +26,8 @@ public:
     void drawPath(const QPainterPath& path, const MetafileStyle& style) override;
     double drawText(const MetafileText& text) override;
     void drawImage(const MetafileImage& image) override;
-    void drawRaster(const QRectF& bounds, const std::function<void(QPainter&)>& paint) override;
+    void drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical, const QColor& from,
+                      const QColor& to) override;
 
 private:
     enum Kind { Pen, Brush, Font };
@@ -45,6 +47,14 @@ private:
     void setColor(std::optional<std::uint32_t>& known, const QColor& color, std::uint16_t function);
     void deleteSlot(int slot);
     void stretchDib(const QImage& image, const QRectF& destination, std::uint32_t rop);
+    void stretchDib(const std::vector<std::uint8_t>& dib, QSize size, const QRectF& destination,
+                    std::uint32_t rop);
+    // What has no Windows-metafile form, drawn by `paint` onto a painter in output pixels within
+    // `bounds`, as a bitmap of that part of the picture (a mask and its colours where it does not cover
+    // it all). The bitmaps of one picture cover its frame once at most: past that, they are made
+    // coarser, so that the file grows with the drawing, not with the frame.
+    void drawRaster(const QRectF& bounds, const std::function<void(QPainter&)>& paint);
+    void drawImageAsShapes(const MetafileImage& image);
 
     formats::WmfWriter& m_writer;
     QSize m_picture;
@@ -55,4 +65,5 @@ private:
     QRect m_clipRect; // the open clip, in output pixels
     std::optional<QPainterPath> m_clip;
     std::vector<bool> m_slots; // slots in use
+    double m_rasterPixelsLeft; // what the bitmaps standing for drawings may still cover
 };

@@ -45,7 +45,7 @@ def wait_for(what, condition, timeout=5.0, pause=0.02):
 
 
 class Desktop:
-    def __init__(self):
+    def __init__(self, window_manager=True):
         self.processes = []  # ours, ended in reverse order
         self.home = tempfile.mkdtemp(prefix="valdrine-e2e-home-")
         read_end, write_end = os.pipe()
@@ -67,10 +67,11 @@ class Desktop:
                                 XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                                 XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                                 XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), XDG_RUNTIME_DIR=runtime)
-        self.window_manager = self._start(["metacity", "--replace"], stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL)
-        wait_for("the window manager", lambda: "window id" in self.text("xprop", "-root",
-                                                                        "_NET_SUPPORTING_WM_CHECK"), 10)
+        if window_manager:  # a test that reads no frame does without one
+            self.window_manager = self._start(["metacity", "--replace"], stdout=subprocess.DEVNULL,
+                                              stderr=subprocess.DEVNULL)
+            wait_for("the window manager", lambda: "window id" in self.text("xprop", "-root",
+                                                                            "_NET_SUPPORTING_WM_CHECK"), 10)
 
     def _start(self, command, with_display=True, **options):
         options.setdefault("stdout", subprocess.DEVNULL)

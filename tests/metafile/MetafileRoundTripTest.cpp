@@ -142,8 +142,9 @@ TEST(MetafileRoundTrip, TranslatedMetafileHeaderDescribesItsRecords) {
     EXPECT_GE(countRecords(wmf, formats::wmr::ExtTextOut), 1u); // the label "OH" stays text
 }
 
-TEST(MetafileRoundTrip, WhatHasNoWindowsFormIsKeptAsABitmap) {
+TEST(MetafileRoundTrip, AGradientBecomesBandsOfOneColourEach) {
     // A horizontal gradient from black to white over the left half, a rotated black square on the right.
+    // The gradient, 48 pixels across, becomes 48 bands: the file grows with it, not with the frame.
     EmfBuilder b(96, 96);
     b.record(formats::emr::GradientFill,
              {0, 0, 48, 96, 2, 1, 0, 0, 0, 0, 0, 48, 96, 0xFFFFFFFF, 0xFFFF, 0, 1});
@@ -153,8 +154,8 @@ TEST(MetafileRoundTrip, WhatHasNoWindowsFormIsKeptAsABitmap) {
     b.record(formats::emr::SelectObject, {0x80000004}).record(formats::emr::Ellipse, {0, 0, 20, 20});
     const MetafilePicture picture = readMetafile(b.bytes());
     const Bytes wmf = metafileBytes(picture, true);
-    EXPECT_EQ(countRecords(wmf, formats::wmr::StretchDib), 1u); // the gradient, opaque all over
-    EXPECT_EQ(countRecords(wmf, formats::wmr::Polygon), 1u);    // the ellipse under its rotation
+    EXPECT_EQ(countRecords(wmf, formats::wmr::StretchDib), 0u);
+    EXPECT_EQ(countRecords(wmf, formats::wmr::Polygon), 48u + 1u); // the bands, the turned ellipse
     const QImage again = readMetafile(wmf).shown;
     EXPECT_LT(qGray(again.pixel(2, 48)), 40);
     EXPECT_GT(qGray(again.pixel(45, 48)), 200);
