@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -104,6 +105,8 @@ TForm1::TForm1(Desktop& desktop_)
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidgetResizable(false);
+    scroller->horizontalScrollBar()->setAccessibleName(qtText(Messages::nameScrollHorizontal));
+    scroller->verticalScrollBar()->setAccessibleName(qtText(Messages::nameScrollVertical));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroller);

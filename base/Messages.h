@@ -66,6 +66,9 @@ inline constexpr std::string_view namePalette = "Palette des morceaux";
 inline constexpr std::string_view nameEraser = "Gomme";
 inline constexpr std::string_view nameText = "Texte";
 inline constexpr std::string_view nameTextBox = "Texte \u00e0 ajouter";
+// the window's scroll bars, shown once it is smaller than its controls
+inline constexpr std::string_view nameScrollHorizontal = "D\u00e9filement horizontal";
+inline constexpr std::string_view nameScrollVertical = "D\u00e9filement vertical";
 // the palette pieces, each by the fragment it stamps
 inline constexpr std::string_view nameAtomC = "Atome C";
 inline constexpr std::string_view nameAtomH = "Atome H";

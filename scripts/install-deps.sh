@@ -10,7 +10,8 @@ if [ "${1:-}" = test ]; then
         desktop-file-utils appstream lintian binutils-mingw-w64-x86-64 dpkg-dev file
         at-spi2-core python3-pyatspi dbus-daemon
         g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user libstb-dev
-        sway xwayland x11-xserver-utils wl-clipboard grim qt6-wayland libwayland-dev libwayland-bin)
+        sway xwayland x11-xserver-utils wl-clipboard grim qt6-wayland libwayland-dev libwayland-bin
+        libgdk-pixbuf-2.0-dev libmagickwand-6.q16-dev)
 elif [ "${1:-}" = package ]; then
     packages+=(dpkg-dev)
 fi

@@ -1,8 +1,10 @@
 // Reading and writing BMP files of every variant at 4000 x 3000 and 481 x 505, beside the bound (a memcpy
-// of the file's bytes plus a memset of the page's pixels), stb_image where it reads the variant and, in
-// the full build, Qt's own BMP reader and writer, in one run. Each benchmark's counter x_bound is its time as
-// a multiple of that bound, both timed in every iteration (the bound first), so that a loaded machine slows
-// both alike.
+// of the file's bytes plus a memset of the page's pixels) and the peers, in one run: stb_image where it
+// reads the variant, gdk-pixbuf and ImageMagick where they are installed and, in the full build, Qt's own
+// BMP reader and writer. Each benchmark's counter x_bound is its time as a multiple of that bound, both
+// timed in every iteration (the bound first), so that a loaded machine slows both alike. At the end a table
+// gives, for each variant at 4000 x 3000, x_bound and how many times faster than the fastest peer the codec
+// is, each beside its target.
 //
 // By default the heap is kept warm (freed blocks stay in the process, so the pages are not faulted in
 // again); with VALDRINE_BENCH_FRESH=1 every read allocates its page and every write its file from fresh
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -28,6 +31,12 @@
 #endif
 #ifdef VALDRINE_HAVE_STB
 #include <stb_image.h>
+#endif
+#ifdef VALDRINE_HAVE_GDK_PIXBUF
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#endif
+#ifdef VALDRINE_HAVE_MAGICK
+#include <wand/MagickWand.h>
 #endif
 #ifdef VALDRINE_HAVE_QT
 #include <QBuffer>
@@ -223,11 +232,147 @@ void writeQt(benchmark::State& state, const bmpbench::Variant& v, int width, int
 }
 #endif
 
+#ifdef VALDRINE_HAVE_GDK_PIXBUF
+void readGdkPixbuf(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    timed(state, in, [&] {
+        GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("bmp", nullptr);
+        const bool read = gdk_pixbuf_loader_write(loader, in.file.data(), in.file.size(), nullptr) &&
+                          gdk_pixbuf_loader_close(loader, nullptr) && gdk_pixbuf_loader_get_pixbuf(loader);
+        if (!read)
+            state.SkipWithError("gdk-pixbuf refused the file");
+        else
+            benchmark::DoNotOptimize(gdk_pixbuf_read_pixels(gdk_pixbuf_loader_get_pixbuf(loader)));
+        g_object_unref(loader);
+    });
+}
+
+void writeGdkPixbuf(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    GdkPixbuf* page =
+        gdk_pixbuf_new_from_data(reinterpret_cast<const guchar*>(in.pixels.data()), GDK_COLORSPACE_RGB, TRUE,
+                                 8, width, height, width * 4, nullptr, nullptr);
+    timed(state, in, [&] {
+        gchar* bytes = nullptr;
+        gsize size = 0;
+        if (!gdk_pixbuf_save_to_buffer(page, &bytes, &size, "bmp", nullptr, nullptr))
+            state.SkipWithError("gdk-pixbuf did not write the file");
+        benchmark::DoNotOptimize(bytes);
+        g_free(bytes);
+    });
+    g_object_unref(page);
+}
+#endif
+
+#ifdef VALDRINE_HAVE_MAGICK
+void readMagick(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    std::vector<std::uint32_t> page(in.pixels.size());
+    timed(state, in, [&] {
+        MagickWand* wand = NewMagickWand();
+        if (!MagickReadImageBlob(wand, in.file.data(), in.file.size()) ||
+            !MagickExportImagePixels(wand, 0, 0, std::size_t(width), std::size_t(height), "BGRA", CharPixel,
+                                     page.data()))
+            state.SkipWithError("ImageMagick refused the file");
+        benchmark::DoNotOptimize(page.data());
+        DestroyMagickWand(wand);
+    });
+}
+
+void writeMagick(benchmark::State& state, const bmpbench::Variant& v, int width, int height) {
+    const Input& in = inputFor(v, width, height);
+    timed(state, in, [&] {
+        MagickWand* wand = NewMagickWand();
+        std::size_t size = 0;
+        unsigned char* bytes = nullptr;
+        if (MagickConstituteImage(wand, std::size_t(width), std::size_t(height), "BGRA", CharPixel,
+                                  in.pixels.data()) &&
+            MagickSetImageFormat(wand, "BMP"))
+            bytes = MagickGetImageBlob(wand, &size);
+        if (!bytes)
+            state.SkipWithError("ImageMagick did not write the file");
+        benchmark::DoNotOptimize(bytes);
+        MagickRelinquishMemory(bytes);
+        DestroyMagickWand(wand);
+    });
+}
+#endif
+
+// The targets: reads at most this many times the bound, writes too (a run-length page is written as 24
+// bits once changed); reads at least twice as fast as the fastest peer.
+struct Targets {
+    double read;
+    double write;
+};
+Targets targetsOf(const std::string& variant) {
+    if (variant.find("lineart") != std::string::npos)
+        return {2.5, 2.0};
+    if (variant.find("photo") != std::string::npos)
+        return {6.0, 2.0};
+    if (variant == "8" || variant == "4" || variant == "1")
+        return {2.0, 4.0};
+    return {1.6, 2.0};
+}
+constexpr double peerTarget = 2.0;
+
+// Keeps each benchmark's time and x_bound for the table printed at the end.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    struct Result {
+        double ms = 0;
+        double xBound = 0;
+    };
+    std::map<std::string, Result> results; // by name without "/manual_time"
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            std::string name = run.benchmark_name();
+            name = name.substr(0, name.find("/manual_time"));
+            const auto xBound = run.counters.find("x_bound");
+            results[name] = {run.GetAdjustedRealTime() *
+                                 benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                                 benchmark::GetTimeUnitMultiplier(run.time_unit),
+                             xBound == run.counters.end() ? 0.0 : double(xBound->second)};
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // For one direction ("read" or "write"): ours, the fastest peer's time and name.
+    void line(const std::string& variant, const std::string& size, const char* direction,
+              double target) const {
+        const auto ours = results.find(std::string(direction) + "/" + variant + size);
+        if (ours == results.end())
+            return;
+        std::string peer = "-";
+        double peerMs = 0;
+        for (const char* name : {"qt", "stb", "gdk", "magick"}) {
+            const auto found = results.find(std::string(name) + "_" + direction + "/" + variant + size);
+            if (found != results.end() && (peerMs == 0 || found->second.ms < peerMs)) {
+                peerMs = found->second.ms;
+                peer = name;
+            }
+        }
+        const double xPeer = peerMs > 0 ? peerMs / ours->second.ms : 0;
+        // Peers are a target for reads (into 32-bit pixels); a peer's write may store another depth.
+        const bool reading = std::strcmp(direction, "read") == 0;
+        const bool met = ours->second.xBound <= target && (!reading || peerMs == 0 || xPeer >= peerTarget);
+        std::printf("%-16s %-5s %8.2f ms  x_bound %5.2f (<= %.1f)  %-6s %8.2f ms  x_peer %5.2f %s  %s\n",
+                    variant.c_str(), direction, ours->second.ms, ours->second.xBound, target, peer.c_str(),
+                    peerMs, xPeer, reading ? "(>= 2)" : "      ", met ? "" : "MISSED");
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     const char* freshSetting = std::getenv("VALDRINE_BENCH_FRESH");
     fresh = freshSetting && std::strcmp(freshSetting, "0") != 0;
+#ifdef VALDRINE_HAVE_MAGICK
+    MagickWandGenesis();
+    SetMagickResourceLimit(ThreadResource, 1); // one core, as the others (only this thread is timed)
+#endif
 #if defined(__GLIBC__)
     if (!fresh) {
         // Keep large blocks in the heap after they are freed instead of returning them to the system.
@@ -266,6 +411,22 @@ int main(int argc, char** argv) {
                 ->Unit(unit)
                 ->UseManualTime();
 #endif
+#ifdef VALDRINE_HAVE_GDK_PIXBUF
+            benchmark::RegisterBenchmark(("gdk_read/" + v.name + size).c_str(), readGdkPixbuf, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark(("gdk_write/" + v.name + size).c_str(), writeGdkPixbuf, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+#endif
+#ifdef VALDRINE_HAVE_MAGICK
+            benchmark::RegisterBenchmark(("magick_read/" + v.name + size).c_str(), readMagick, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+            benchmark::RegisterBenchmark(("magick_write/" + v.name + size).c_str(), writeMagick, v, w, h)
+                ->Unit(unit)
+                ->UseManualTime();
+#endif
 #ifdef VALDRINE_HAVE_STB
             if (v.stbReads)
                 benchmark::RegisterBenchmark(("stb_read/" + v.name + size).c_str(), readStb, v, w, h)
@@ -275,6 +436,18 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    std::printf(
+        "\nBMP at 4000 x 3000, one core: x_bound = time / (memcpy of the file + memset of the pixels), "
+        "x_peer = the fastest peer's time / ours\n");
+    for (const auto& v : variants) {
+        const Targets t = targetsOf(v.name);
+        collector.line(v.name, "/4000x3000", "read", t.read);
+        collector.line(v.name, "/4000x3000", "write", t.write);
+    }
+#ifdef VALDRINE_HAVE_MAGICK
+    MagickWandTerminus();
+#endif
     benchmark::Shutdown();
 }

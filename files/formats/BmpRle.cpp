@@ -1,5 +1,7 @@
 #include "files/formats/BmpRle.h"
 
+#include "files/formats/BmpRows.h" // VALDRINE_ROW_LOOP
+
 #include <algorithm>
 
 namespace formats {
@@ -54,8 +56,8 @@ private:
 
 } // namespace
 
-void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topDown,
-                    const std::uint32_t* palette, PixelBuffer out) {
+VALDRINE_ROW_LOOP void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topDown,
+                                      const std::uint32_t* palette, PixelBuffer out) {
     Cursor at(out, topDown);
     const std::uint8_t* d = data.data();
     const std::size_t size = data.size();
@@ -105,12 +107,17 @@ void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topD
             const int n = std::min(given, at.left());
             std::uint32_t* dst = at.here();
             const std::uint8_t* src = d + p;
-            if (fourBits)
-                for (int i = 0; i < n; ++i)
-                    dst[i] = palette[(src[i >> 1] >> ((~i & 1) * 4)) & 15];
-            else
+            if (fourBits) {
+                for (int i = 0; i < n / 2; ++i) {
+                    dst[2 * i] = palette[src[i] >> 4];
+                    dst[2 * i + 1] = palette[src[i] & 15];
+                }
+                if (n % 2)
+                    dst[n - 1] = palette[src[n / 2] >> 4];
+            } else {
                 for (int i = 0; i < n; ++i)
                     dst[i] = palette[src[i]];
+            }
             at.x += n;
             if (have < bytes)
                 return at.fillRest(white);

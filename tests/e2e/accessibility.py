@@ -9,7 +9,8 @@ second client of the buses to wait for) and PROGRAM in it with
 Qt's accessibility always on, and reads the window's tree as a screen reader does: every leaf control
 has a name, no two the same, each the role, place and description it should have. The two tool
 buttons' toggle state follows clicks of the real pointer (xdotool), and a screen reader's toggle runs
-the button's own click: the eraser's marker shows, as after a click.
+the button's own click: the eraser's marker shows, as after a click. A smaller window's scroll bars are
+named too.
 Exits with 0 when everything went as expected, 77 when a tool is missing, 1 otherwise.
 """
 
@@ -156,7 +157,12 @@ class Reader:
         action.doAction(self.actions(node).index(name))
 
 
-def check_tree(reader, client):
+# The window's scroll bars, once it is smaller than its controls.
+SCROLL_BARS = ["D\u00e9filement horizontal", "D\u00e9filement vertical"]
+
+
+def check_names(reader, expected):
+    """Every leaf is named, no two alike, and the names are the expected ones."""
     leaves = reader.leaves()
     names = [leaf.name for leaf in leaves]
     unnamed = ["%s at %s" % (leaf.getRoleName(), reader.place(leaf)) for leaf in leaves if not leaf.name]
@@ -165,9 +171,13 @@ def check_tree(reader, client):
     twice = sorted({name for name in names if names.count(name) > 1})
     if twice:
         raise Failed("names given to more than one control: %s" % ", ".join(twice))
-    expected = {name for name, _, _, _ in EXPECTED}
-    if set(names) != expected:
-        raise Failed("leaf controls %s, expected %s" % (sorted(set(names) - expected), sorted(expected - set(names))))
+    if set(names) != set(expected):
+        raise Failed("leaf controls %s, expected %s" % (sorted(set(names) - set(expected)),
+                                                         sorted(set(expected) - set(names))))
+
+
+def check_tree(reader, client):
+    check_names(reader, [name for name, _, _, _ in EXPECTED])
     for name, role, place, description in EXPECTED:
         node = reader.named(name)
         if node.getRoleName() != role:
@@ -221,6 +231,22 @@ def check_tool_buttons(reader, desktop, client):
     expect("Texte down after a screen reader's toggle", False, True)
 
 
+def check_scroll_bars(reader, desktop, window):
+    desktop.xdotool("windowsize", window, 500, 400)
+
+    def shown():
+        reader.read()
+        return len([leaf for leaf in reader.leaves() if leaf.getRoleName() == "scroll bar"
+                    and "showing" in reader.states(leaf)]) == 2
+
+    wait_for("the window's scroll bars once it is smaller", shown, 5)
+    check_names(reader, [name for name, _, _, _ in EXPECTED] + SCROLL_BARS)
+    for name in SCROLL_BARS:
+        node = reader.named(name)
+        if node.getRoleName() != "scroll bar" or "showing" not in reader.states(node):
+            raise Failed('"%s" is a %s, expected a scroll bar that shows' % (name, node.getRoleName()))
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
@@ -249,7 +275,9 @@ def main():
         wait_for("the window's controls on the accessibility bus", lambda: reader.read() > 40, 20)
         check_tree(reader, client)
         check_tool_buttons(reader, desktop, client)
-        print("accessibility: every control named once, tool buttons follow clicks and toggles")
+        check_scroll_bars(reader, desktop, windows[0])
+        print("accessibility: every control named once, tool buttons follow clicks and toggles, "
+              "scroll bars named")
         return 0
     except Failed as failure:
         print("FAILED: %s" % failure, file=sys.stderr)
