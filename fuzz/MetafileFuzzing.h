@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/metafile/PainterTarget.h"
+#include "files/metafile/RasterOpScan.h"
 
 #include <QImage>
 #include <QPainter>
@@ -17,7 +18,7 @@ template <class Player, class Reader> void playSmall(const Reader& reader) {
     QImage image(playedSide, playedSide, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    PainterTarget target(painter);
+    PainterTarget target(painter, RasterOpScan::combinesPixels(reader));
     Player(reader, target, QSize(playedSide, playedSide)).play();
 }
 

@@ -2,6 +2,7 @@
 
 #include "files/formats/EmfFormat.h"
 #include "files/metafile/BitmapAllowance.h"
+#include "files/metafile/CodePage.h"
 #include "files/metafile/EmfFields.h"
 #include "files/metafile/PainterTarget.h"
 #include "files/metafile/RenderOnWhite.h"
@@ -536,11 +537,6 @@ void EmfPlayer::playText(const MetafileRecord& r, std::size_t at, bool wide) {
     if (stringOffset < 8 || count > r.params.size() ||
         !r.fits(stringOffset - 8, std::size_t{count} * charSize))
         return;
-    QString text;
-    text.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i)
-        text.append(QChar(wide ? r.u16(stringOffset - 8 + 2 * std::size_t{i})
-                               : char16_t(r.u8(stringOffset - 8 + i))));
     std::vector<double> advances;
     const std::size_t step = (options & 0x2000) ? 8 : 4; // ETO_PDY: x and y advances
     if (dxOffset >= 8 && r.fits(dxOffset - 8, std::size_t{count} * step)) {
@@ -549,7 +545,19 @@ void EmfPlayer::playText(const MetafileRecord& r, std::size_t at, bool wide) {
             advances.push_back(r.i32(dxOffset - 8 + i * step));
     }
     const bool hasBox = (options & 0x0100) == 0 && box.width() != 0 && box.height() != 0; // not ETO_NO_RECT
-    textOut(reference, text, options, hasBox ? std::optional(box) : std::nullopt, advances);
+    const std::optional<QRectF> kept = hasBox ? std::optional(box) : std::nullopt;
+    if (wide) {
+        QString text;
+        text.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            text.append(QChar(r.u16(stringOffset - 8 + 2 * std::size_t{i})));
+        textOut(reference, text, options, kept, advances);
+        return;
+    }
+    // Bytes in the character set of the selected font.
+    const CodePage::Decoded text = CodePage::decode(r.bytes(stringOffset - 8, count),
+                                                    CodePage::textCharSet(m_dc.font.charSet, m_dc.font.face));
+    textOut(reference, text.text, options, kept, CodePage::unitAdvances(text, advances));
 }
 
 void EmfPlayer::playSmallText(const MetafileRecord& r) {

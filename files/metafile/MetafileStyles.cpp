@@ -42,8 +42,13 @@ QPen MetafileStyles::pen(const MetafilePen& p, double scale, double widest, doub
         pen.setJoinStyle(Qt::RoundJoin);
         break;
     }
-    // Dash lengths in pen widths (Qt's unit); a one-pixel pen takes GDI's pixel lengths.
-    const bool thin = width == 0;
+    // Dash lengths in pen widths (Qt's unit); a pen of one pixel or less takes GDI's pixel lengths.
+    const bool thin = width <= 1;
+    // A pen made by CreatePen (not geometric) draws its dashes only while it is one pixel wide at most:
+    // wider, GDI draws it solid.
+    const bool geometric = (p.style & 0x000F0000) == 0x00010000;
+    if (!geometric && !thin && kind >= 1 && kind <= 4)
+        return pen;
     switch (kind) {
     case 1:
         pen.setDashPattern(thin ? QList<qreal>{18, 6} : QList<qreal>{3, 1});
@@ -59,10 +64,11 @@ QPen MetafileStyles::pen(const MetafilePen& p, double scale, double widest, doub
         pen.setDashPattern(thin ? QList<qreal>{9, 3, 3, 3, 3, 3} : QList<qreal>{3, 1, 1, 1, 1, 1});
         break;
     case 7: {
+        // A cosmetic pen's lengths are device pixels, a geometric pen's logical units.
         QList<qreal> dashes;
-        const double unit = thin ? 1.0 : p.width;
+        const double pixelsPerUnit = p.cosmetic ? 1.0 : scale;
         for (double d : p.dashes)
-            dashes.push_back(std::max(d / std::max(unit, 1e-9), 0.1));
+            dashes.push_back(std::max(d * pixelsPerUnit / std::max(width, 1.0), 0.1));
         if (dashes.size() % 2 != 0)
             dashes.push_back(dashes.back());
         if (!dashes.isEmpty() && dashes.size() <= 32)

@@ -6,17 +6,34 @@
 #include <cmath>
 #include <numeric>
 
-PainterTarget::PainterTarget(QPainter& painter)
-    : m_painter(painter) {
-    m_painter.setRenderHint(QPainter::Antialiasing, true);
+PainterTarget::PainterTarget(QPainter& painter, bool aliased)
+    : m_painter(painter)
+    , m_aliased(aliased) {
+    m_painter.setRenderHint(QPainter::Antialiasing, !aliased);
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
+
+namespace {
+
+// A path on whole pixels, as GDI rounds every point to its device's pixels before it draws, and as it
+// keeps its clipping regions: drawn without anti-aliasing, a shape then covers the pixels that GDI
+// covers, so that a fill and the strips combined with it by a raster operation meet exactly.
+QPainterPath onWholePixels(const QPainterPath& path) {
+    QPainterPath snapped = path;
+    for (int i = 0; i < snapped.elementCount(); ++i) {
+        const QPainterPath::Element e = snapped.elementAt(i);
+        snapped.setElementPositionAt(i, std::round(e.x), std::round(e.y));
+    }
+    return snapped;
+}
+
+} // namespace
 
 void PainterTarget::setClip(const std::optional<QPainterPath>& clip) {
     m_painter.resetTransform();
     m_clipBounds = clip ? clip->boundingRect().toAlignedRect() : QRect();
     if (clip)
-        m_painter.setClipPath(*clip);
+        m_painter.setClipPath(m_aliased ? onWholePixels(*clip) : *clip);
     else
         m_painter.setClipping(false);
 }
@@ -72,15 +89,17 @@ void PainterTarget::drawPath(const QPainterPath& path, const MetafileStyle& styl
         return;
     m_painter.resetTransform();
     m_painter.setRenderHint(QPainter::Antialiasing,
-                            m_budget.antialias(path, brush.style() != Qt::NoBrush, pen, drawnArea()));
+                            !m_aliased &&
+                                m_budget.antialias(path, brush.style() != Qt::NoBrush, pen, drawnArea()));
     m_painter.setBackgroundMode(style.opaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.setBackground(style.background);
+    const QPainterPath shape = m_aliased ? onWholePixels(path) : path;
     if (brush.style() != Qt::NoBrush)
-        m_painter.fillPath(path, brush);
+        m_painter.fillPath(shape, brush);
     if (pen.style() != Qt::NoPen)
-        m_painter.strokePath(path, pen);
+        m_painter.strokePath(shape, pen);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_painter.setRenderHint(QPainter::Antialiasing, !m_aliased);
 }
 
 double PainterTarget::drawText(const MetafileText& t) {

@@ -6,12 +6,13 @@
 class QPainter;
 
 // Draws a metafile onto a painter: shapes antialiased, as the office and drawing programs that write
-// these files show them, within the picture's render budget (past it, aliased); raster operations on the
-// pixels' colour bits. The painter's device is best an
-// RGB32 image, where the raster operations leave the pixels opaque.
+// these files show them, within the picture's render budget (past it, aliased), unless `aliased` (a
+// picture that combines pixels by raster operations, drawn as GDI draws it); raster operations on the
+// pixels' colour bits. The painter's device is best an RGB32 image, where the raster operations leave the
+// pixels opaque.
 class PainterTarget : public MetafileTarget {
 public:
-    explicit PainterTarget(QPainter& painter);
+    PainterTarget(QPainter& painter, bool aliased);
 
     void setClip(const std::optional<QPainterPath>& clip) override;
     void drawPath(const QPainterPath& path, const MetafileStyle& style) override;
@@ -28,6 +29,7 @@ private:
     QRect drawnArea() const;
 
     QPainter& m_painter;
+    bool m_aliased;
     RenderBudget m_budget;
     QRect m_clipBounds; // null: no clip
 };

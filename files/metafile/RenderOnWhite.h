@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/metafile/PainterTarget.h"
+#include "files/metafile/RasterOpScan.h"
 
 #include <QImage>
 #include <QPainter>
@@ -9,7 +10,8 @@
 
 // Plays a metafile (an EmfPlayer or a WmfPlayer over its reader) onto a white picture of `size`, returned
 // as ARGB32_Premultiplied: one image of the frame, converted in place. Throws std::bad_alloc when memory
-// refuses the picture.
+// refuses the picture. A picture that combines pixels by raster operations is drawn without
+// anti-aliasing throughout.
 template <typename Player, typename Reader> QImage renderOnWhite(const Reader& reader, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull() && !size.isEmpty())
@@ -17,7 +19,7 @@ template <typename Player, typename Reader> QImage renderOnWhite(const Reader& r
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        PainterTarget target(painter);
+        PainterTarget target(painter, RasterOpScan::combinesPixels(reader));
         Player player(reader, target, size);
         player.play();
     }

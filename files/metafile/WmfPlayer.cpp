@@ -2,6 +2,8 @@
 
 #include "files/formats/WmfFormat.h"
 #include "files/metafile/BitmapAllowance.h"
+#include "files/metafile/CodePage.h"
+#include "files/metafile/MetafileBitmap.h"
 #include "files/metafile/PainterTarget.h"
 #include "files/metafile/RenderOnWhite.h"
 
@@ -207,12 +209,12 @@ bool WmfPlayer::playObject(const MetafileRecord& r) {
         font.underline = r.u8(11) != 0;
         font.strikeOut = r.u8(12) != 0;
         font.charSet = r.u8(13);
-        for (std::size_t i = 0; i < 32; ++i) {
-            const char c = static_cast<char>(r.u8(18 + i));
-            if (c == 0)
-                break;
-            font.face.append(QChar::fromLatin1(c));
-        }
+        std::size_t faceLength = 0;
+        while (faceLength < 32 && r.u8(18 + faceLength) != 0)
+            ++faceLength;
+        // The face is written in the font's own character set, as its text is (a symbol font's in ANSI).
+        const std::uint8_t faceSet = font.charSet == CodePage::symbol ? CodePage::ansi : font.charSet;
+        font.face = CodePage::decode(r.bytes(18, faceLength), faceSet).text;
         addObject(font);
         break;
     }
@@ -359,15 +361,13 @@ void WmfPlayer::playText(const MetafileRecord& r) {
     }
     if (!r.fits(textAt, count))
         return;
-    QString text;
-    text.reserve(static_cast<qsizetype>(count));
-    for (std::size_t i = 0; i < count; ++i)
-        text.append(QChar::fromLatin1(static_cast<char>(r.u8(textAt + i))));
+    const CodePage::Decoded text =
+        CodePage::decode(r.bytes(textAt, count), CodePage::textCharSet(m_dc.font.charSet, m_dc.font.face));
     std::vector<double> advances;
     const std::size_t dxAt = textAt + (count + 1) / 2 * 2;
     if (r.type == wmr::ExtTextOut && r.fits(dxAt, count * 2)) {
         for (std::size_t i = 0; i < count; ++i)
             advances.push_back(r.i16(dxAt + 2 * i));
     }
-    textOut(reference, text, options, box, advances);
+    textOut(reference, text.text, options, box, CodePage::unitAdvances(text, advances));
 }

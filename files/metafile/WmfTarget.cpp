@@ -1,14 +1,17 @@
 #include "files/metafile/WmfTarget.h"
 
 #include "files/formats/WmfFormat.h"
+#include "files/metafile/CodePage.h"
 #include "files/metafile/MetafileBitmap.h"
 #include "files/metafile/MetafileStyles.h"
+#include "files/metafile/WmfTextRuns.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 #include <numeric>
 #include <utility>
 
@@ -118,7 +121,9 @@ void WmfTarget::usePen(const MetafileStyle& style) {
         const int kind = penStyle & 0x0F;
         if (kind == 7 || kind == 8) // user styles and alternate dots have no 16-bit form
             penStyle = (penStyle & ~0x0F) | (kind == 7 ? 1 : 2);
-        width = pen.widthF() > 0 ? std::max(1, unit(pen.widthF())) : 0;
+        // A one-pixel pen as one pixel in record units, not as width 0: other readers take that for a
+        // hairline, which may not show at all.
+        width = std::max(1, unit(std::max(1.0, pen.widthF())));
     }
     put16(body, penStyle);
     put16(body, width);
@@ -270,7 +275,7 @@ void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
     }
 }
 
-double WmfTarget::drawText(const MetafileText& t) {
+void WmfTarget::useFont(const MetafileText& t, std::uint8_t charSet) {
     const QFont& font = t.font;
     std::vector<std::uint8_t> body;
     const int height =
@@ -284,52 +289,106 @@ double WmfTarget::drawText(const MetafileText& t) {
     body.push_back(font.italic() ? 1 : 0);
     body.push_back(font.underline() ? 1 : 0);
     body.push_back(font.strikeOut() ? 1 : 0);
-    body.push_back(0); // ANSI_CHARSET
+    body.push_back(charSet);
     body.insert(body.end(), {0, 0, 0, 0});
-    QByteArray face = font.family().toLatin1().left(31);
-    face.resize(32, '\0');
+    // The face in the font's own set, where it holds it.
+    std::vector<std::uint8_t> face;
+    if (charSet == CodePage::symbol)
+        face = CodePage::encode(font.family(), CodePage::ansi).value_or(std::vector<std::uint8_t>());
+    else
+        face = CodePage::encode(font.family(), charSet).value_or(std::vector<std::uint8_t>());
+    if (face.empty()) {
+        const QByteArray latin = font.family().toLatin1();
+        face.assign(latin.begin(), latin.end());
+    }
+    face.resize(31);
+    face.push_back(0);
     body.insert(body.end(), face.begin(), face.end());
     use(Font, wmr::CreateFontIndirect, body);
+}
+
+double WmfTarget::drawText(const MetafileText& t) {
+    const bool symbolFont = t.font.family().compare(QStringLiteral("Symbol"), Qt::CaseInsensitive) == 0;
+    const std::vector<WmfTextRun> runs = WmfTextRuns::split(t.text, symbolFont);
+    const qsizetype units = t.text.size();
+    const bool placed = t.advances.size() >= static_cast<std::size_t>(units);
+    std::vector<double> advances;
+    if (placed) {
+        advances.assign(t.advances.begin(), t.advances.begin() + units);
+    } else if (runs.size() > 1) {
+        // Each run starts where the one before it ends on the page.
+        const QFontMetricsF metrics(t.font);
+        for (QChar c : t.text)
+            advances.push_back(metrics.horizontalAdvance(c));
+    }
+    const double width = advances.empty() ? QFontMetricsF(t.font).horizontalAdvance(t.text)
+                                          : std::accumulate(advances.begin(), advances.end(), 0.0);
 
     setColor(m_state.textColor, t.color, wmr::SetTextColor);
     setValue(m_state.bkMode, t.opaque ? 2 : 1, wmr::SetBkMode);
     if (t.opaque || t.opaqueRect)
         setColor(m_state.bkColor, t.background, wmr::SetBkColor);
-    setValue(m_state.textAlign, static_cast<int>(t.align & 0x1E), wmr::SetTextAlign);
+    // Runs after the first are placed from the left end of the whole text along its baseline.
+    std::uint32_t align = t.align & 0x1E;
+    QPointF start = t.origin;
+    const double radians = t.angle * std::numbers::pi / 180;
+    const QPointF along(std::cos(radians), -std::sin(radians));
+    if (runs.size() > 1) {
+        if ((align & 6) == 6)
+            start -= along * (width / 2);
+        else if (align & 2)
+            start -= along * width;
+        align &= ~6u;
+    }
+    setValue(m_state.textAlign, static_cast<int>(align), wmr::SetTextAlign);
+    double offset = 0;
+    for (const WmfTextRun& run : runs) {
+        useFont(t, run.charSet);
+        writeRun(t, run, start + along * offset, advances);
+        for (qsizetype i = run.from; i < run.to && !advances.empty(); ++i)
+            offset += advances[static_cast<std::size_t>(i)];
+    }
+    return width;
+}
 
-    const QByteArray text = t.text.toLatin1();
+void WmfTarget::writeRun(const MetafileText& t, const WmfTextRun& run, QPointF origin,
+                         const std::vector<double>& advances) {
     std::uint16_t options = 0;
     std::optional<QRectF> box = t.opaqueRect ? t.opaqueRect : t.clipRect;
     if (t.opaqueRect)
         options |= 2;
     if (t.clipRect)
         options |= 4;
-    m_writer.begin(wmr::ExtTextOut).word(unit(t.origin.y())).word(unit(t.origin.x()));
-    m_writer.word(static_cast<int>(text.size())).word(options);
+    m_writer.begin(wmr::ExtTextOut).word(unit(origin.y())).word(unit(origin.x()));
+    m_writer.word(static_cast<int>(run.bytes.size())).word(options);
     if (box)
         m_writer.word(unit(box->left()))
             .word(unit(box->top()))
             .word(unit(box->right()))
             .word(unit(box->bottom()));
-    m_writer.bytes(std::span(reinterpret_cast<const std::uint8_t*>(text.constData()), text.size()));
-    double width = 0;
-    if (t.advances.size() >= static_cast<std::size_t>(text.size())) {
-        // Rounded as a running sum, so that the last character lands where it should.
-        // Each step is a 16-bit distance, whatever the file's advances add up to.
+    m_writer.bytes(run.bytes);
+    if (!advances.empty()) {
+        // One distance a byte: a character's on its first byte, 0 on the others. Rounded as a running
+        // sum, so that the last character lands where it should; each step is a 16-bit distance,
+        // whatever the file's advances add up to.
         double exact = 0;
         double written = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            exact += t.advances[static_cast<std::size_t>(i)] * m_scale;
+        for (qsizetype i = run.from; i < run.to; ++i) {
+            const std::size_t bytes = run.bytesPerUnit[static_cast<std::size_t>(i - run.from)];
+            if (bytes == 0)
+                continue;
+            // The character's advance: its unit's, and its second unit's when it has two.
+            exact += advances[static_cast<std::size_t>(i)] * m_scale;
+            if (i + 1 < run.to && run.bytesPerUnit[static_cast<std::size_t>(i + 1 - run.from)] == 0)
+                exact += advances[static_cast<std::size_t>(i + 1)] * m_scale;
             const int step = toWord(std::round(exact) - written);
             m_writer.word(step);
             written += step;
+            for (std::size_t b = 1; b < bytes; ++b)
+                m_writer.word(0);
         }
-        width = std::accumulate(t.advances.begin(), t.advances.begin() + text.size(), 0.0);
-    } else {
-        width = QFontMetricsF(font).horizontalAdvance(t.text);
     }
     m_writer.end();
-    return width;
 }
 
 void WmfTarget::stretchDib(const QImage& image, const QRectF& destination, std::uint32_t rop) {

@@ -47,6 +47,9 @@ private:
     void setColor(std::optional<std::uint32_t>& known, const QColor& color, std::uint16_t function);
     void deleteSlot(int slot);
     void stretchDib(const QImage& image, const QRectF& destination, std::uint32_t rop);
+    void useFont(const MetafileText& text, std::uint8_t charSet);
+    void writeRun(const MetafileText& text, const struct WmfTextRun& run, QPointF origin,
+                  const std::vector<double>& advances);
     void stretchDib(const std::vector<std::uint8_t>& dib, QSize size, const QRectF& destination,
                     std::uint32_t rop);
     // What has no Windows-metafile form, drawn by `paint` onto a painter in output pixels within

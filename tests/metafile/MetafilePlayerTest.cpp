@@ -194,6 +194,24 @@ const PixelCase pixelCases[] = {
      },
      {{40, 45}, {40, 51}},
      {{40, 40}, {40, 56}}},
+    // A pen made by CreatePen draws its dashes only while it is one pixel wide: wider, solid (with flat
+    // ends, so that the gaps would show).
+    {"WideDashedPenIsSolid",
+     [](EmfBuilder& b) {
+         b.record(emr::CreatePen, {1, 0x200 | 1, 4, 0, 0}).record(emr::SelectObject, {1}); // PS_DASH, 4 wide
+         b.record(emr::Polyline16, {0, 0, 0, 0, 2, 5 | 48u << 16, 90 | 48u << 16});
+     },
+     {{19, 48}, {35, 48}, {51, 48}, {67, 48}, {83, 48}},
+     {{40, 42}}},
+    // A geometric pen keeps its dashes at any width: 12 pixels drawn, 4 left, from the flat start at 5.
+    {"WideGeometricDashedPenKeepsItsDashes",
+     [](EmfBuilder& b) {
+         b.record(emr::ExtCreatePen, {1, 0, 0, 0, 0, 0x10000 | 0x200 | 1, 4, 0, 0, 0, 0})
+             .record(emr::SelectObject, {1});
+         b.record(emr::Polyline16, {0, 0, 0, 0, 2, 5 | 48u << 16, 90 | 48u << 16});
+     },
+     {{10, 48}, {25, 48}},
+     {{19, 48}, {35, 48}}},
     {"PieQuarterCounterClockwise",
      [](EmfBuilder& b) {
          blackFill(b);

@@ -206,6 +206,28 @@ TEST(MetafileRoundTrip, ClipsHatchesPatternsTextAndBitmapsSurviveTheTranslation)
     EXPECT_GE(testsupport::blackWhiteAgreement(again, picture.shown), 0.99);
 }
 
+TEST(MetafileRoundTrip, AOnePixelPenIsWrittenOnePixelWide) {
+    // A cosmetic pen (width 0): written as one pixel in record units, since other readers take width 0
+    // for a hairline that may not show.
+    EmfBuilder b(96, 96);
+    b.record(formats::emr::CreatePen, {1, 0, 0, 0, 0}).record(formats::emr::SelectObject, {1});
+    b.record(formats::emr::MoveToEx, {48, 10}).record(formats::emr::LineTo, {48, 80});
+    const Bytes wmf = metafileBytes(readMetafile(b.bytes()), true);
+    const formats::WmfReader reader(wmf);
+    std::vector<int> widths;
+    reader.forEachRecord([&](const formats::MetafileRecord& r) {
+        if (r.type == formats::wmr::CreatePenIndirect && (r.u16(0) & 0x0F) != 5)
+            widths.push_back(r.i16(2));
+        return true;
+    });
+    EXPECT_EQ(widths, std::vector<int>{16}); // one pixel at 16 units a pixel
+    const QImage again = readMetafile(wmf).shown;
+    int inked = 0;
+    for (int x = 40; x < 56; ++x)
+        inked += qGray(again.pixel(x, 40)) < 128;
+    EXPECT_EQ(inked, 1);
+}
+
 TEST(MetafileRoundTrip, AnotherProgramReadsTheTranslatedWindowsMetafile) {
     const QString inkscape = QStandardPaths::findExecutable(QStringLiteral("inkscape"));
     if (inkscape.isEmpty())

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QRect>
+#include <cstddef>
+#include <vector>
+
+// A clipping area as a Windows metafile holds it, in record units: the rectangle that IntersectClipRect
+// narrows it to, less the rectangles that ExcludeClipRect takes out. Readers of these files follow those
+// two records where many ignore clipping regions.
+struct WmfClip {
+    // Rectangles taken out past this many make the area coarser instead: a curved or ragged clip costs
+    // a bounded number of records.
+    static constexpr std::size_t maxHoles = 256;
+
+    QRect bounds; // empty: nothing shows
+    std::vector<QRect> holes;
+
+    bool operator==(const WmfClip&) const = default;
+
+    // `clip` in output pixels, of `unitsPerPixel` record units each, within `picture` (record units). An
+    // area of straight lines across and down is kept to the record unit; any other is followed to the
+    // output pixel, or more coarsely where it would take more than maxHoles rectangles.
+    static WmfClip of(const QPainterPath& clip, double unitsPerPixel, const QRect& picture);
+};
