@@ -240,8 +240,9 @@ void writeInPlace(const QString& path, const std::string& name, std::span<const 
         putBack(written);
         writeFailed();
     }
-    // The old bytes past the new end went with the cut, the last step, once the new ones were on disk.
-    if (::fdatasync(file.get()) != 0 || !file.close())
+    // The old bytes past the new end go with the cut, the last step, once the new ones are on disk; only
+    // the cut is left to sync.
+    if ((content.size() < std::size_t(oldSize) && ::fdatasync(file.get()) != 0) || !file.close())
         writeFailed();
 }
 
