@@ -68,16 +68,19 @@ class Desktop:
                                 XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                                 XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), XDG_RUNTIME_DIR=runtime)
         if window_manager:  # a test that reads no frame does without one
+            # Without the accessibility bridge: the window manager has nothing to tell a screen reader
+            # here, and looking for the accessibility bus can hold up its start by seconds on a busy machine.
             self.window_manager = self._start(["metacity", "--replace"], stdout=subprocess.DEVNULL,
-                                              stderr=subprocess.DEVNULL)
+                                              stderr=subprocess.DEVNULL,
+                                              env=dict(self.environment, NO_AT_BRIDGE="1"))
             wait_for("the window manager", lambda: "window id" in self.text("xprop", "-root",
                                                                             "_NET_SUPPORTING_WM_CHECK"), 10)
 
     def _start(self, command, with_display=True, **options):
         options.setdefault("stdout", subprocess.DEVNULL)
         options.setdefault("stderr", subprocess.DEVNULL)
-        process = subprocess.Popen(command, env=self.environment if with_display else None,
-                                   preexec_fn=_end_with_us, **options)
+        options.setdefault("env", self.environment if with_display else None)
+        process = subprocess.Popen(command, preexec_fn=_end_with_us, **options)
         self.processes.append(process)
         return process
 
