@@ -32,17 +32,22 @@ QRect scaled(const QRect& r, double factor) {
 
 } // namespace
 
-WmfClip WmfClip::of(const QPainterPath& clip, double unitsPerPixel, const QRect& picture) {
-    // The grid the area is followed on, in cells a pixel: record units for straight edges, else pixels,
-    // then coarser while the area takes too many rectangles. Past the coarsest, its bounds stand for it.
-    const double finest = axisAligned(clip) ? unitsPerPixel : 1;
+WmfClip WmfClip::of(const QPainterPath& area, double unitsPerPixel, const QRect& picture) {
+    // Only the part within the picture is followed: far coordinates would not fit the grid's integers.
+    const QRectF frame = QRectF(scaled(picture, 1 / unitsPerPixel)).adjusted(-1, -1, 1, 1);
     WmfClip result;
     // An area of more edges than its rectangles could follow is not traced at all: tracing it would
     // cost more than the records could hold.
-    if (clip.elementCount() > static_cast<int>(16 * maxHoles)) {
-        result.bounds = scaled(clip.boundingRect().toAlignedRect(), unitsPerPixel) & picture;
+    if (area.elementCount() > static_cast<int>(16 * maxHoles)) {
+        result.bounds = scaled((area.boundingRect() & frame).toAlignedRect(), unitsPerPixel) & picture;
         return result;
     }
+    QPainterPath framePath;
+    framePath.addRect(frame);
+    const QPainterPath clip = area.intersected(framePath);
+    // The grid the area is followed on, in cells a pixel: record units for straight edges, else pixels,
+    // then coarser while the area takes too many rectangles. Past the coarsest, its bounds stand for it.
+    const double finest = axisAligned(clip) ? unitsPerPixel : 1;
     for (const double cells : {finest, 1.0, 0.25, 1.0 / 16}) {
         if (cells > finest)
             continue;
