@@ -1,6 +1,6 @@
 // Fuzz target of the enhanced-metafile reader and player: reads a file as "Ouvrir" does, plays its
-// records onto a small picture, and translates it into the Windows metafile that saving as ".wmf"
-// writes, which must read and play again.
+// records onto a small picture and onto its frame (see fuzz::framedSize), and translates it into the Windows
+// metafile that saving as ".wmf" writes, which must read and play again.
 #include "base/Messages.h"
 #include "files/MetafileFile.h"
 #include "files/formats/EmfReader.h"
@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        std::int64_t{frame.width()} * frame.height() <= maxMetafilePixels;
     if (!opens)
         return 0;
+    fuzz::playFramed<EmfPlayer>(*emf, frame);
     // What the program writes it must read back: a failure here escapes and counts as a crash.
     const std::vector<std::uint8_t> wmfBytes = EmfToWmf::translate(*emf);
     const formats::WmfReader wmf(wmfBytes);

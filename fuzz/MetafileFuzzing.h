@@ -2,24 +2,45 @@
 
 #include "files/metafile/PainterTarget.h"
 #include "files/metafile/RasterOpScan.h"
+#include "files/metafile/RenderOnWhite.h"
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
+#include <cstdint>
 
-// What the two metafile targets share: a small picture to play the records onto. The records'
-// coordinates are mapped onto its 64 x 64 pixels, so every record is drawn and clipped as on the page, at
-// a cost that does not depend on the picture frame a file announces.
+// What the two metafile targets share: playing the records onto pictures as the page shows them.
 namespace fuzz {
 
 inline constexpr int playedSide = 64;
+// Pixels of the framed picture at most: within the fuzzers' memory limit, and large enough that a
+// record whose cost grows with the rows or the area of the frame shows as a time-out.
+inline constexpr std::int64_t maxFramedPixels = std::int64_t{1} << 22;
 
-// Plays with `Player` (EmfPlayer or WmfPlayer) onto a white RGB32 picture, as the page shows it.
+// Plays with `Player` (EmfPlayer or WmfPlayer) onto a white RGB32 picture of 64 x 64 pixels: the
+// records' coordinates are mapped onto it, so every record is drawn and clipped as on the page, at a
+// cost that does not depend on the picture frame a file announces.
 template <class Player, class Reader> void playSmall(const Reader& reader) {
     QImage image(playedSide, playedSide, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     PainterTarget target(painter, RasterOpScan::combinesPixels(reader));
     Player(reader, target, QSize(playedSide, playedSide)).play();
+}
+
+// The picture's frame, or a frame of its proportions with maxFramedPixels pixels when it is larger.
+inline QSize framedSize(QSize frame) {
+    const double pixels = double(frame.width()) * double(frame.height());
+    if (pixels <= double(maxFramedPixels))
+        return frame;
+    const double scale = std::sqrt(double(maxFramedPixels) / pixels);
+    return QSize(std::max(1, int(frame.width() * scale)), std::max(1, int(frame.height() * scale)));
+}
+
+// Renders the picture as opening it does, at framedSize(frame).
+template <class Player, class Reader> void playFramed(const Reader& reader, QSize frame) {
+    const QImage shown = renderOnWhite<Player>(reader, framedSize(frame));
+    (void)shown;
 }
 
 } // namespace fuzz

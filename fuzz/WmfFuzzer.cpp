@@ -1,7 +1,8 @@
 // Fuzz target of the placeable Windows-metafile reader and player: reads a file as "Ouvrir" does, plays
-// its records onto a small picture, and writes it back as saving does, with its header made anew, which
-// must read again with the same records.
+// its records onto a small picture and onto its frame (see fuzz::framedSize), and writes it back as saving
+// does, with its header made anew, which must read again with the same records.
 #include "base/Messages.h"
+#include "files/MetafileFile.h"
 #include "files/formats/EmfReader.h"
 #include "files/formats/WmfReader.h"
 #include "files/formats/WmfWriter.h"
@@ -36,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QSize frame = WmfPlayer::pictureSize(wmf->placeable());
     fuzz::require(frame.width() >= 0 && frame.height() >= 0, "picture size not negative");
     fuzz::playSmall<WmfPlayer>(*wmf);
+    // As the picture opens: the frame within the limits that opening checks.
+    if (frame.width() <= maxMetafileSide && frame.height() <= maxMetafileSide &&
+        std::int64_t{frame.width()} * frame.height() <= maxMetafilePixels)
+        fuzz::playFramed<WmfPlayer>(*wmf, frame);
 
     // Saving: the same metafile behind a new placeable header (96 units per inch where it had none).
     formats::WmfPlaceableHeader header = wmf->placeable();

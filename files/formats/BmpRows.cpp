@@ -25,12 +25,21 @@ inline std::uint32_t widen(std::uint32_t pixel, const BmpRows::Channel& c) {
 
 // 1 and 4 bits: the pixels of each whole byte copied from its table entry, then those of a last part byte.
 template <int perByte>
-void expandBytes(const std::uint8_t* src, std::uint32_t* dst, int width, const Tables& t) {
+[[gnu::always_inline]] inline void expandBytes(const std::uint8_t* src, std::uint32_t* dst, int width,
+                                               const Tables& t) {
     const int whole = width / perByte;
     for (int i = 0; i < whole; ++i)
         std::memcpy(dst + perByte * i, t.bytePixels[src[i]], perByte * 4);
     if (const int rest = width % perByte)
         std::memcpy(dst + perByte * whole, t.bytePixels[src[whole]], std::size_t(rest) * 4);
+}
+
+VALDRINE_ROW_LOOP void expand1(const std::uint8_t* src, std::uint32_t* dst, int width, const Tables& t) {
+    expandBytes<8>(src, dst, width, t);
+}
+
+VALDRINE_ROW_LOOP void expand4(const std::uint8_t* src, std::uint32_t* dst, int width, const Tables& t) {
+    expandBytes<2>(src, dst, width, t);
 }
 
 // The pointers do not overlap (restrict: the compiler then gathers the lookups).
@@ -154,9 +163,9 @@ BmpRows::Decoder BmpRows::decoderFor(const BmpFormat& f, bool keepAlpha) {
 void BmpRows::Decoder::row(const std::uint8_t* src, std::uint32_t* dst, int width) const {
     switch (layout) {
     case Layout::Bytes1:
-        return expandBytes<8>(src, dst, width, tables);
+        return expand1(src, dst, width, tables);
     case Layout::Bytes4:
-        return expandBytes<2>(src, dst, width, tables);
+        return expand4(src, dst, width, tables);
     case Layout::Palette8:
         return expand8(src, dst, width, tables);
     case Layout::Bgr24:

@@ -33,7 +33,9 @@ double RenderBudget::fillCost(const QPainterPath& outline, const QRect& clip) {
             if (!(y1 > y0)) // outside the rows drawn, flat, or not a number
                 continue;
             const double slope = (b.x() - a.x()) / (b.y() - a.y());
-            cells += (y1 - y0) * (1 + std::min(std::abs(slope), double(clip.width())));
+            // Every cell the edge passes in these rows counts, also those left or right of the clip, and
+            // every row it crosses above or below them: the rasterizer walks them all.
+            cells += (y1 - y0) * (1 + std::abs(slope)) + (b.y() - a.y()) - (y1 - y0);
             const auto first = static_cast<std::size_t>((y0 - top) / bandRows);
             const auto last = std::min(bands - 1, static_cast<std::size_t>((y1 - top) / bandRows));
             starts[first] += 1;

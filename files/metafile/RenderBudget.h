@@ -21,7 +21,8 @@ public:
     static constexpr double pictureGlyphPixels = double(1 << 26);
 
     // The estimated anti-aliasing work of filling `outline` (output pixels) within `clip`: the edges
-    // crossing each row, squared, summed over the rows, plus the cells the edges pass through.
+    // crossing each row, squared, summed over the rows, plus the cells the edges pass through in those
+    // rows and the rows they cross beyond them (an edge out to a point far away walks them all).
     static double fillCost(const QPainterPath& outline, const QRect& clip);
 
     // Whether `path`, filled and outlined with `pen` (Qt::NoPen for none), may be drawn anti-aliased

@@ -230,6 +230,31 @@ save("size-past-end", emf(line, size=1 << 20))
 save("frame-huge", emf(line, frame=(-(1 << 31), -(1 << 31), (1 << 31) - 1, (1 << 31) - 1)))
 save("polyline-2-30", emf([rec(87, struct.pack("<iiiiI", 0, 0, 75, 75, 1 << 30) + bytes(16))]))
 save("header-only", good[:108])
+# Costly to draw over a frame of 2048 pixels (54187 hundredths of a millimetre; 1734 device pixels): a
+# self-crossing star of 51 points (once seconds of anti-aliasing), 100 glyphs of the frame's height at one
+# place, gradient triangles and a turned one-pixel bitmap (once full-frame bitmaps when saved as a
+# Windows metafile), run-length pattern brushes without data (once 64 MiB each).
+import math
+big = (0, 0, 54187, 54187)
+brush = [rec(39, struct.pack("<IIII", 1, 0, 0x0000FF, 0)), rec(37, struct.pack("<I", 1))]
+star = [(int(867 + 867 * math.cos(2 * math.pi * (i * 25 % 51) / 51)),
+         int(867 + 867 * math.sin(2 * math.pi * (i * 25 % 51) / 51))) for i in range(51)]
+save("star-51", emf(brush + [rec(3, struct.pack("<iiiiI", 0, 0, 1734, 1734, 51)
+                                 + b"".join(struct.pack("<ii", *p) for p in star))], frame=big))
+font = rec(82, struct.pack("<IiiiiiBBBBBBBB", 1, -1734, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0)
+           + "Arial".encode("utf-16-le").ljust(64, b"\0"))
+glyphs = struct.pack("<iiiiIff", 0, 0, 0, 0, 1, 1, 1)
+glyphs += struct.pack("<iiIIIiiiiI", 0, 0, 100, 76, 0x100, 0, 0, 0, 0, 276) + "W".encode("utf-16-le") * 100
+save("glyphs-stacked", emf([font, rec(37, struct.pack("<I", 1)), rec(84, glyphs + bytes(400))], frame=big))
+corners = [(0, 0, 0xFF00, 0, 0), (1734, 0, 0, 0xFF00, 0), (1734, 1734, 0, 0, 0xFF00), (0, 1734, 0xFF00, 0xFF00, 0)]
+vertices = b"".join(struct.pack("<iiHHHH", x, y, r, g, b, 0) for x, y, r, g, b in corners)
+save("gradient-triangles", emf([rec(118, struct.pack("<iiiiIII", 0, 0, 1734, 1734, 4, 3, 2) + vertices
+                                    + struct.pack("<9I", 0, 1, 2, 1, 2, 3, 2, 3, 0))], frame=big))
+turn = rec(35, struct.pack("<ffffff", 0.866, 0.5, -0.5, 0.866, 550, -317))
+save("turned-stretch", emf([turn, stretch(1, 1, bytes(4), 1, 1)], frame=big))
+rle = struct.pack("<IiiHHIIiiII", 40, 4096, 4096, 1, 8, 1, 0, 0, 0, 2, 0) + struct.pack("<II", 0, 0xFFFFFF)
+save("rle-brushes-without-data", emf([rec(94, struct.pack("<IIIIII", 1 + i, 0, 32, len(rle), 32 + len(rle), 0) + rle)
+                                      for i in range(10)], frame=big))
 PYEOF
 }
 
@@ -286,6 +311,11 @@ d = bytearray(good); struct.pack_into("<I", d, 40, 1 << 30); save("record-past-e
 save("polygon-32767", wmf([rec(0x0324, 32767, 1, 2)]))
 save("no-area", wmf(line, bounds=(500, 500, 500, 500)))
 save("cut-header", good[:30])
+# A zig-zag of 120 points across 2048 pixels with a pen 500 pixels wide: its outline crosses itself at
+# every turn (once seconds of anti-aliasing).
+zig = [v for i in range(120) for v in ((2048 if i % 2 else 0), 1024 + (256 if i % 2 else -256) + i)]
+save("zigzag-wide-pen", wmf([rec(0x02FA, 0, 500, 0, raw=struct.pack("<I", 0)), rec(0x012D, 0), rec(0x0325, 120, *zig)],
+                            bounds=(0, 0, 2048, 2048), inch=96))
 PYEOF
 }
 

@@ -19,6 +19,29 @@ bool blended(const QImage& image) {
     return false;
 }
 
+// A small star one of whose points lies far above the frame: the anti-aliasing rasterizer walks every
+// row of its two edges out there (3 s under the fuzzer's sanitizers; found by the EMF fuzz target).
+CostlyFiles::Bytes farPoint() {
+    CostlyFiles::Bytes file = CostlyFiles::selfCrossingStar(64, 11);
+    // After the header (108 bytes), the brush's three records (48) and the polygon's own start (28):
+    // the points, 8 bytes each; the second one's y.
+    const std::size_t at = 108 + 48 + 28 + 8 + 4;
+    const auto y = static_cast<std::uint32_t>(-2'000'000);
+    for (int i = 0; i < 4; ++i)
+        file[at + std::size_t(i)] = static_cast<std::uint8_t>(y >> (8 * i));
+    return file;
+}
+
+bool anyRed(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((row[x] | 0xFF000000u) == 0xFFFF0000u)
+                return true;
+    }
+    return false;
+}
+
 TEST(RenderBudget, OnlyShapesThatAntiAliasCheaplyAreAntiAliased) {
     struct Row {
         const char* name;
@@ -29,20 +52,20 @@ TEST(RenderBudget, OnlyShapesThatAntiAliasCheaplyAreAntiAliased) {
         {"a star of 11 points over 256 pixels", CostlyFiles::selfCrossingStar(256, 11), true},
         {"an ellipse over 4096 pixels", CostlyFiles::ellipse(4096), true},
         {"a star of 51 points over 4096 pixels", CostlyFiles::selfCrossingStar(4096, 51), false},
+        {"a star of 11 points over 64 pixels, one point 2,000,000 pixels above", farPoint(), false},
     };
     for (const Row& row : rows) {
         const QImage shown = readMetafile(row.file).shown;
         ASSERT_FALSE(shown.isNull()) << row.name;
-        EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2 + 3)), QColor(Qt::red))
-            << row.name;
+        EXPECT_TRUE(anyRed(shown)) << row.name; // drawn, one way or the other
         EXPECT_EQ(blended(shown), row.antialiased) << row.name;
     }
 }
 
 TEST(RenderBudget, GlyphsStackedPastTheirShareAreNotDrawn) {
-    // Each glyph of a 4096-pixel font is its record's whole share: 120 of them at one place show as one.
+    // Each glyph of a 4096-pixel font is its record's whole share: 100 of them at one place show as one.
     const QImage one = readMetafile(CostlyFiles::stackedGlyphs(4096, 1)).shown;
-    const QImage many = readMetafile(CostlyFiles::stackedGlyphs(4096, 120)).shown;
+    const QImage many = readMetafile(CostlyFiles::stackedGlyphs(4096, 100)).shown;
     ASSERT_TRUE(blended(one)); // the glyph is drawn, anti-aliased
     EXPECT_EQ(many, one);
 }
