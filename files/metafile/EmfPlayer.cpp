@@ -236,17 +236,17 @@ bool EmfPlayer::playState(const MetafileRecord& r) {
     return true;
 }
 
+std::optional<MetafileObject> EmfPlayer::object(std::uint32_t handle) const {
+    if (handle & 0x80000000u)
+        return EmfFields::stockObject(handle & 0x7FFFFFFFu);
+    if (const auto found = m_objects.find(handle); found != m_objects.end())
+        return found->second;
+    return std::nullopt;
+}
+
 void EmfPlayer::select(std::uint32_t handle) {
-    std::optional<MetafileObject> stock;
-    const MetafileObject* object = nullptr;
-    if (handle & 0x80000000u) {
-        stock = EmfFields::stockObject(handle & 0x7FFFFFFFu);
-        object = stock ? &*stock : nullptr;
-    } else if (const auto found = m_objects.find(handle); found != m_objects.end()) {
-        object = &found->second;
-    }
-    if (object)
-        selectObject(*object);
+    if (const std::optional<MetafileObject> found = object(handle))
+        selectObject(*found);
 }
 
 bool EmfPlayer::playObject(const MetafileRecord& r) {
@@ -385,14 +385,15 @@ bool EmfPlayer::playShape(const MetafileRecord& r) {
         setPixel(EmfFields::point(r, 0), metafileColor(r.u32(8)));
         break;
     case emr::FillRgn: {
-        const auto object = m_objects.find(r.u32(20));
-        if (object != m_objects.end())
-            if (const auto* brush = std::get_if<MetafileBrush>(&object->second))
-                fillDeviceRects(EmfFields::regionRects(r, 24, r.u32(16)), *brush);
+        // The brush may be a stock object too.
+        const std::optional<MetafileObject> brushObject = object(r.u32(20));
+        if (brushObject)
+            if (const auto* brush = std::get_if<MetafileBrush>(&*brushObject))
+                fillRegion(EmfFields::regionRects(r, 24, r.u32(16)), *brush);
         break;
     }
     case emr::PaintRgn:
-        fillDeviceRects(EmfFields::regionRects(r, 20, r.u32(16)), m_dc.brush);
+        fillRegion(EmfFields::regionRects(r, 20, r.u32(16)), m_dc.brush);
         break;
     case emr::GradientFill: {
         const std::uint32_t vertices = r.u32(16);

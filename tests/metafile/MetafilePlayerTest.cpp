@@ -212,6 +212,30 @@ const PixelCase pixelCases[] = {
      },
      {{10, 48}, {25, 48}},
      {{19, 48}, {35, 48}}},
+    // ARCTO draws a line from the current position to the arc's start, then the arc.
+    {"ArcToStartsWithALineFromTheCurrentPosition",
+     [](EmfBuilder& b) {
+         b.record(emr::CreatePen, {1, 0, 3, 0, 0}).record(emr::SelectObject, {1});
+         b.record(emr::MoveToEx, {10, 80}).record(emr::ArcTo, {40, 10, 90, 60, 65, 10, 90, 35});
+     },
+     {{37, 45}, {24, 62}, {40, 35}, {65, 60}},
+     {{20, 20}, {65, 35}, {80, 80}}},
+    // FILLRGN with the stock black brush, its region in logical units: twice the size on the page.
+    {"FillRegionWithAStockBrushInLogicalUnits",
+     [](EmfBuilder& b) {
+         b.record(emr::SetMapMode, {8}).record(emr::SetWindowExtEx, {48, 48}).record(emr::SetViewportExtEx, {96, 96});
+         b.record(emr::FillRgn, {0, 0, 0, 0, 48, blackBrush, 32, 1, 1, 16, 0, 0, 24, 24, 0, 0, 24, 24});
+     },
+     {{10, 10}, {44, 44}},
+     {{52, 52}, {70, 20}}},
+    {"PaintRegionWithTheSelectedBrushInLogicalUnits",
+     [](EmfBuilder& b) {
+         blackFill(b);
+         b.record(emr::SetMapMode, {8}).record(emr::SetWindowExtEx, {48, 48}).record(emr::SetViewportExtEx, {96, 96});
+         b.record(emr::PaintRgn, {0, 0, 0, 0, 48, 32, 1, 1, 16, 24, 24, 48, 48, 24, 24, 48, 48});
+     },
+     {{52, 52}, {90, 90}},
+     {{44, 44}, {20, 70}}},
     {"PieQuarterCounterClockwise",
      [](EmfBuilder& b) {
          blackFill(b);
