@@ -32,6 +32,28 @@ std::optional<QRect> sourceRect(std::int64_t x, std::int64_t y, std::int64_t wid
     return QRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
 }
 
+// The source rectangle in the bitmap's pixels: the record gives it in the source context's logical
+// units, which its xformSrc maps onto the bitmap. A transform that turns, skews, flattens or is not finite
+// is left aside, as is a result past 2^30 pixels.
+std::optional<QRect> sourceInBitmap(std::optional<QRect> logical, const QTransform& xformSrc) {
+    if (!logical || xformSrc.isIdentity())
+        return logical;
+    for (double v : {xformSrc.m11(), xformSrc.m22(), xformSrc.dx(), xformSrc.dy()})
+        if (!std::isfinite(v))
+            return logical;
+    if (xformSrc.m12() != 0 || xformSrc.m21() != 0 || xformSrc.m11() == 0 || xformSrc.m22() == 0)
+        return logical;
+    const QRectF mapped = xformSrc.mapRect(QRectF(*logical));
+    constexpr double limit = double(1 << 30);
+    for (double v : {mapped.left(), mapped.top(), mapped.right(), mapped.bottom()})
+        if (std::abs(v) > limit)
+            return std::nullopt;
+    const int left = static_cast<int>(std::lround(mapped.left()));
+    const int top = static_cast<int>(std::lround(mapped.top()));
+    return QRect(left, top, static_cast<int>(std::lround(mapped.right())) - left,
+                 static_cast<int>(std::lround(mapped.bottom())) - top);
+}
+
 // Device pixels per hundredth of a millimetre on the reference device. From its size in whole millimetres,
 // as GDI and other players map the frame, even where the micrometres would be more precise: a picture must
 // land where they put it. The micrometres serve only when the millimetres are missing.
@@ -470,8 +492,10 @@ bool EmfPlayer::playBitmap(const MetafileRecord& r) {
         const QRectF destination(r.i32(16), r.i32(20), r.i32(24), r.i32(28));
         const std::uint32_t rop = r.u32(32);
         const bool stretch = r.type != emr::BitBlt;
-        const std::optional<QRect> source = sourceRect(r.i32(36), r.i32(40), stretch ? r.i32(92) : r.i32(24),
-                                                       stretch ? r.i32(96) : r.i32(28));
+        const std::optional<QRect> source =
+            sourceInBitmap(sourceRect(r.i32(36), r.i32(40), stretch ? r.i32(92) : r.i32(24),
+                                      stretch ? r.i32(96) : r.i32(28)),
+                           EmfFields::xform(r, 44));
         if (r.u32(80) == 0) {
             if (r.type == emr::BitBlt || r.type == emr::StretchBlt)
                 patBlt(destination, rop);

@@ -302,6 +302,25 @@ TEST(EmfPlayer, StretchDiBitsKeepsTheBitmapsColours) {
     EXPECT_EQ(QColor(image.pixel(70, 70)), QColor(255, 255, 255));
 }
 
+TEST(EmfPlayer, BitBltTakesItsSourceThroughXformSrc) {
+    // A 4 x 4 bitmap, red on the left, blue on the right, blitted into 48 x 48 pixels from a source
+    // context whose transform maps 48 logical units onto its 4 pixels.
+    EmfBuilder b(96, 96);
+    const auto dib = EmfBuilder::dib24(4, 4, {0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000,
+                                              0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF,
+                                              0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF});
+    const float scale = 1.0f / 12;
+    std::vector<std::uint8_t> params = EmfBuilder::u32s(
+        {0, 0, 0, 0, 0, 0, 48, 48, 0x00CC0020, 0, 0, EmfBuilder::f32(scale), 0, 0, EmfBuilder::f32(scale), 0, 0, 0,
+         0, 8 + 92, 40, 8 + 92 + 40, std::uint32_t(dib.size() - 40)});
+    params.insert(params.end(), dib.begin(), dib.end());
+    b.recordBytes(emr::BitBlt, params);
+    const QImage image = render(b);
+    EXPECT_EQ(QColor(image.pixel(10, 24)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(40, 24)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(image.pixel(60, 24)), QColor(255, 255, 255));
+}
+
 TEST(EmfPlayer, DibPatternBrushTilesItsBitmap) {
     EmfBuilder b(96, 96);
     // A 2 x 2 pattern: black, white / white, black.
