@@ -223,7 +223,9 @@ const PixelCase pixelCases[] = {
     // FILLRGN with the stock black brush, its region in logical units: twice the size on the page.
     {"FillRegionWithAStockBrushInLogicalUnits",
      [](EmfBuilder& b) {
-         b.record(emr::SetMapMode, {8}).record(emr::SetWindowExtEx, {48, 48}).record(emr::SetViewportExtEx, {96, 96});
+         b.record(emr::SetMapMode, {8})
+             .record(emr::SetWindowExtEx, {48, 48})
+             .record(emr::SetViewportExtEx, {96, 96});
          b.record(emr::FillRgn, {0, 0, 0, 0, 48, blackBrush, 32, 1, 1, 16, 0, 0, 24, 24, 0, 0, 24, 24});
      },
      {{10, 10}, {44, 44}},
@@ -231,7 +233,9 @@ const PixelCase pixelCases[] = {
     {"PaintRegionWithTheSelectedBrushInLogicalUnits",
      [](EmfBuilder& b) {
          blackFill(b);
-         b.record(emr::SetMapMode, {8}).record(emr::SetWindowExtEx, {48, 48}).record(emr::SetViewportExtEx, {96, 96});
+         b.record(emr::SetMapMode, {8})
+             .record(emr::SetWindowExtEx, {48, 48})
+             .record(emr::SetViewportExtEx, {96, 96});
          b.record(emr::PaintRgn, {0, 0, 0, 0, 48, 32, 1, 1, 16, 24, 24, 48, 48, 24, 24, 48, 48});
      },
      {{52, 52}, {90, 90}},
@@ -306,13 +310,34 @@ TEST(EmfPlayer, BitBltTakesItsSourceThroughXformSrc) {
     // A 4 x 4 bitmap, red on the left, blue on the right, blitted into 48 x 48 pixels from a source
     // context whose transform maps 48 logical units onto its 4 pixels.
     EmfBuilder b(96, 96);
-    const auto dib = EmfBuilder::dib24(4, 4, {0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000,
-                                              0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF,
-                                              0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF});
+    const auto dib =
+        EmfBuilder::dib24(4, 4,
+                          {0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF,
+                           0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF});
     const float scale = 1.0f / 12;
-    std::vector<std::uint8_t> params = EmfBuilder::u32s(
-        {0, 0, 0, 0, 0, 0, 48, 48, 0x00CC0020, 0, 0, EmfBuilder::f32(scale), 0, 0, EmfBuilder::f32(scale), 0, 0, 0,
-         0, 8 + 92, 40, 8 + 92 + 40, std::uint32_t(dib.size() - 40)});
+    std::vector<std::uint8_t> params = EmfBuilder::u32s({0,
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         48,
+                                                         48,
+                                                         0x00CC0020,
+                                                         0,
+                                                         0,
+                                                         EmfBuilder::f32(scale),
+                                                         0,
+                                                         0,
+                                                         EmfBuilder::f32(scale),
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         8 + 92,
+                                                         40,
+                                                         8 + 92 + 40,
+                                                         std::uint32_t(dib.size() - 40)});
     params.insert(params.end(), dib.begin(), dib.end());
     b.recordBytes(emr::BitBlt, params);
     const QImage image = render(b);

@@ -84,22 +84,14 @@ struct LineModeCase {
 };
 
 const LineModeCase lineModeCases[] = {
-    {1, [](int, int) { return 0; }},
-    {2, [](int p, int d) { return ~(p | d); }},
-    {3, [](int p, int d) { return ~p & d; }},
-    {4, [](int p, int) { return ~p; }},
-    {5, [](int p, int d) { return p & ~d; }},
-    {6, [](int, int d) { return ~d; }},
-    {7, [](int p, int d) { return p ^ d; }},
-    {8, [](int p, int d) { return ~(p & d); }},
-    {9, [](int p, int d) { return p & d; }},
-    {10, [](int p, int d) { return ~(p ^ d); }},
-    {11, [](int, int d) { return d; }},
-    {12, [](int p, int d) { return ~p | d; }},
-    {13, [](int p, int) { return p; }},
-    {14, [](int p, int d) { return p | ~d; }},
-    {15, [](int p, int d) { return p | d; }},
-    {16, [](int, int) { return 0xFF; }},
+    {1, [](int, int) { return 0; }},          {2, [](int p, int d) { return ~(p | d); }},
+    {3, [](int p, int d) { return ~p & d; }}, {4, [](int p, int) { return ~p; }},
+    {5, [](int p, int d) { return p & ~d; }}, {6, [](int, int d) { return ~d; }},
+    {7, [](int p, int d) { return p ^ d; }},  {8, [](int p, int d) { return ~(p & d); }},
+    {9, [](int p, int d) { return p & d; }},  {10, [](int p, int d) { return ~(p ^ d); }},
+    {11, [](int, int d) { return d; }},       {12, [](int p, int d) { return ~p | d; }},
+    {13, [](int p, int) { return p; }},       {14, [](int p, int d) { return p | ~d; }},
+    {15, [](int p, int d) { return p | d; }}, {16, [](int, int) { return 0xFF; }},
 };
 
 class LineModes : public testing::TestWithParam<LineModeCase> {};
@@ -118,7 +110,8 @@ TEST_P(LineModes, CombineThePenWithTheScreenBitByBit) {
     b.record(emr::CreateBrushIndirect, {2, 0, colorRef(pen), 0}).record(emr::SelectObject, {2});
     b.record(emr::SetRop2, {static_cast<std::uint32_t>(c.mode)}).record(emr::Rectangle, {20, 20, 76, 76});
     const QImage image = readMetafile(b.bytes()).shown;
-    const QColor expected(c.combine(pen.red(), screen.red()) & 0xFF, c.combine(pen.green(), screen.green()) & 0xFF,
+    const QColor expected(c.combine(pen.red(), screen.red()) & 0xFF,
+                          c.combine(pen.green(), screen.green()) & 0xFF,
                           c.combine(pen.blue(), screen.blue()) & 0xFF);
     EXPECT_EQ(image.pixelColor(48, 48), expected);
     EXPECT_EQ(image.pixelColor(5, 5), screen);
