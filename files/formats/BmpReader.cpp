@@ -226,11 +226,14 @@ void BmpReader::decodeDib(const DibHeader& h, std::span<const std::uint8_t> pixe
         return;
     }
 
-    // Whole rows while the data lasts, then the pixels of a part row, then white.
+    // Whole rows while the data lasts, then the pixels of a part row, then white. The page is walked top
+    // down, at rising addresses, whatever the stored order: writing rows at falling addresses took twice
+    // as long.
     const BmpRows::Decoder decoder = BmpRows::decoderFor(f, keepAlpha);
     const std::size_t wholeRows = std::min<std::size_t>(pixels.size() / h.rowBytes, std::size_t(out.height));
-    for (int i = 0; i < out.height; ++i) {
-        std::uint32_t* dst = out.row(h.topDown ? i : out.height - 1 - i);
+    for (int y = 0; y < out.height; ++y) {
+        std::uint32_t* dst = out.row(y);
+        const int i = h.topDown ? y : out.height - 1 - y; // the stored row
         int given = 0;
         if (std::size_t(i) < wholeRows)
             given = out.width;

@@ -32,6 +32,28 @@ std::optional<QRect> sourceRect(std::int64_t x, std::int64_t y, std::int64_t wid
     return QRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
 }
 
+// The source rectangle in the bitmap's pixels: the record gives it in the source context's logical
+// units, which its xformSrc maps onto the bitmap. A transform that turns, skews, flattens or is not finite
+// is left aside, as is a result past 2^30 pixels.
+std::optional<QRect> sourceInBitmap(std::optional<QRect> logical, const QTransform& xformSrc) {
+    if (!logical || xformSrc.isIdentity())
+        return logical;
+    for (double v : {xformSrc.m11(), xformSrc.m22(), xformSrc.dx(), xformSrc.dy()})
+        if (!std::isfinite(v))
+            return logical;
+    if (xformSrc.m12() != 0 || xformSrc.m21() != 0 || xformSrc.m11() == 0 || xformSrc.m22() == 0)
+        return logical;
+    const QRectF mapped = xformSrc.mapRect(QRectF(*logical));
+    constexpr double limit = double(1 << 30);
+    for (double v : {mapped.left(), mapped.top(), mapped.right(), mapped.bottom()})
+        if (std::abs(v) > limit)
+            return std::nullopt;
+    const int left = static_cast<int>(std::lround(mapped.left()));
+    const int top = static_cast<int>(std::lround(mapped.top()));
+    return QRect(left, top, static_cast<int>(std::lround(mapped.right())) - left,
+                 static_cast<int>(std::lround(mapped.bottom())) - top);
+}
+
 // Device pixels per hundredth of a millimetre on the reference device. From its size in whole millimetres,
 // as GDI and other players map the frame, even where the micrometres would be more precise: a picture must
 // land where they put it. The micrometres serve only when the millimetres are missing.
@@ -236,17 +258,17 @@ bool EmfPlayer::playState(const MetafileRecord& r) {
     return true;
 }
 
+std::optional<MetafileObject> EmfPlayer::object(std::uint32_t handle) const {
+    if (handle & 0x80000000u)
+        return EmfFields::stockObject(handle & 0x7FFFFFFFu);
+    if (const auto found = m_objects.find(handle); found != m_objects.end())
+        return found->second;
+    return std::nullopt;
+}
+
 void EmfPlayer::select(std::uint32_t handle) {
-    std::optional<MetafileObject> stock;
-    const MetafileObject* object = nullptr;
-    if (handle & 0x80000000u) {
-        stock = EmfFields::stockObject(handle & 0x7FFFFFFFu);
-        object = stock ? &*stock : nullptr;
-    } else if (const auto found = m_objects.find(handle); found != m_objects.end()) {
-        object = &found->second;
-    }
-    if (object)
-        selectObject(*object);
+    if (const std::optional<MetafileObject> found = object(handle))
+        selectObject(*found);
 }
 
 bool EmfPlayer::playObject(const MetafileRecord& r) {
@@ -385,14 +407,15 @@ bool EmfPlayer::playShape(const MetafileRecord& r) {
         setPixel(EmfFields::point(r, 0), metafileColor(r.u32(8)));
         break;
     case emr::FillRgn: {
-        const auto object = m_objects.find(r.u32(20));
-        if (object != m_objects.end())
-            if (const auto* brush = std::get_if<MetafileBrush>(&object->second))
-                fillDeviceRects(EmfFields::regionRects(r, 24, r.u32(16)), *brush);
+        // The brush may be a stock object too.
+        const std::optional<MetafileObject> brushObject = object(r.u32(20));
+        if (brushObject)
+            if (const auto* brush = std::get_if<MetafileBrush>(&*brushObject))
+                fillRegion(EmfFields::regionRects(r, 24, r.u32(16)), *brush);
         break;
     }
     case emr::PaintRgn:
-        fillDeviceRects(EmfFields::regionRects(r, 20, r.u32(16)), m_dc.brush);
+        fillRegion(EmfFields::regionRects(r, 20, r.u32(16)), m_dc.brush);
         break;
     case emr::GradientFill: {
         const std::uint32_t vertices = r.u32(16);
@@ -469,8 +492,10 @@ bool EmfPlayer::playBitmap(const MetafileRecord& r) {
         const QRectF destination(r.i32(16), r.i32(20), r.i32(24), r.i32(28));
         const std::uint32_t rop = r.u32(32);
         const bool stretch = r.type != emr::BitBlt;
-        const std::optional<QRect> source = sourceRect(r.i32(36), r.i32(40), stretch ? r.i32(92) : r.i32(24),
-                                                       stretch ? r.i32(96) : r.i32(28));
+        const std::optional<QRect> source =
+            sourceInBitmap(sourceRect(r.i32(36), r.i32(40), stretch ? r.i32(92) : r.i32(24),
+                                      stretch ? r.i32(96) : r.i32(28)),
+                           EmfFields::xform(r, 44));
         if (r.u32(80) == 0) {
             if (r.type == emr::BitBlt || r.type == emr::StretchBlt)
                 patBlt(destination, rop);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 // Plays an enhanced metafile's records onto a MetafileTarget, the picture frame filling the output
@@ -29,6 +30,8 @@ private:
     bool playBitmap(const formats::MetafileRecord& r);
     void playText(const formats::MetafileRecord& r, std::size_t at, bool wide);
     void playSmallText(const formats::MetafileRecord& r);
+    // A handle's object: a stock one when its high bit is set, else one the records made.
+    std::optional<MetafileObject> object(std::uint32_t handle) const;
     void select(std::uint32_t handle);
     QImage recordImage(const formats::MetafileRecord& r, std::size_t infoAt, std::size_t bitsAt,
                        bool keepAlpha = false);

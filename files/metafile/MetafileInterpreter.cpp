@@ -365,7 +365,10 @@ QPainterPath MetafileInterpreter::arcPath(const QRectF& rawBox, QPointF start, Q
 void MetafileInterpreter::arc(const QRectF& box, QPointF start, QPointF end, ArcKind kind) {
     QPainterPath path = arcPath(box, start, end, kind);
     if (kind == ArcKind::ArcTo) {
+        // A line from the current position to the arc's start (connectPath alone would not draw one from
+        // a path that is only its starting point).
         QPainterPath joined(m_dc.position);
+        joined.lineTo(path.elementAt(0));
         joined.connectPath(path);
         m_dc.position = path.currentPosition();
         if (m_pathOpen) {
@@ -504,11 +507,11 @@ void MetafileInterpreter::selectClipRects(const std::vector<QRectF>& deviceRects
     combineClip(area.simplified(), mode);
 }
 
-void MetafileInterpreter::fillDeviceRects(const std::vector<QRectF>& deviceRects,
-                                          const MetafileBrush& brush) {
+void MetafileInterpreter::fillRegion(const std::vector<QRectF>& logicalRects, const MetafileBrush& brush) {
     QPainterPath area;
-    for (const QRectF& r : deviceRects)
-        area.addRect(m_deviceToOutput.mapRect(r.normalized()));
+    for (const QRectF& r : logicalRects)
+        area.addRect(r.normalized());
+    area = toOutput().map(area);
     const MetafileBrush kept = m_dc.brush;
     m_dc.brush = brush;
     MetafileStyle s = style(true, false);

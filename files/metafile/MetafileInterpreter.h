@@ -85,7 +85,8 @@ protected:
     void offsetClip(QPointF logicalOffset);
     // Rectangles in device pixels; none at all with RGN_COPY resets the clip.
     void selectClipRects(const std::vector<QRectF>& deviceRects, int mode);
-    void fillDeviceRects(const std::vector<QRectF>& deviceRects, const MetafileBrush& brush);
+    // A region of FILLRGN or PAINTRGN: its rectangles in logical units, as the records give them.
+    void fillRegion(const std::vector<QRectF>& logicalRects, const MetafileBrush& brush);
 
     // Text: `options` are ETO_* (opaque 2, clipped 4); `advances` are logical distances or empty.
     void textOut(QPointF reference, const QString& text, std::uint32_t options, std::optional<QRectF> box,

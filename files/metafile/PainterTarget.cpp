@@ -75,6 +75,27 @@ bool PainterTarget::applyRop2(int rop2, QPen& pen, QBrush& brush) {
     case 4: // R2_NOTCOPYPEN
         mode = QPainter::RasterOp_NotSource;
         break;
+    case 2: // R2_NOTMERGEPEN: not (pen or screen)
+        mode = QPainter::RasterOp_NotSourceAndNotDestination;
+        break;
+    case 3: // R2_MASKNOTPEN: screen and not pen
+        mode = QPainter::RasterOp_NotSourceAndDestination;
+        break;
+    case 5: // R2_MASKPENNOT: pen and not screen
+        mode = QPainter::RasterOp_SourceAndNotDestination;
+        break;
+    case 8: // R2_NOTMASKPEN: not (pen and screen)
+        mode = QPainter::RasterOp_NotSourceOrNotDestination;
+        break;
+    case 10: // R2_NOTXORPEN: not (pen xor screen)
+        mode = QPainter::RasterOp_NotSourceXorDestination;
+        break;
+    case 12: // R2_MERGENOTPEN: screen or not pen
+        mode = QPainter::RasterOp_NotSourceOrDestination;
+        break;
+    case 14: // R2_MERGEPENNOT: pen or not screen
+        mode = QPainter::RasterOp_SourceOrNotDestination;
+        break;
     default:
         break;
     }

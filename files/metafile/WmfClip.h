@@ -20,6 +20,7 @@ struct WmfClip {
 
     // `clip` in output pixels, of `unitsPerPixel` record units each, within `picture` (record units). An
     // area of straight lines across and down is kept to the record unit; any other is followed to the
-    // output pixel, or more coarsely where it would take more than maxHoles rectangles.
+    // output pixel, or more coarsely where it would take more than maxHoles rectangles, down to a grid of
+    // 16 pixels; past that, only its bounds are kept.
     static WmfClip of(const QPainterPath& clip, double unitsPerPixel, const QRect& picture);
 };

@@ -184,18 +184,20 @@ void WmfTarget::setColor(std::optional<std::uint32_t>& known, const QColor& colo
 
 void WmfTarget::setClip(const std::optional<QPainterPath>& clip) {
     m_clip = clip;
-    // Windows metafiles can only narrow the clip to rectangles: the clip's bounding box stands for it.
-    const QRect whole(QPoint(0, 0), m_picture);
-    QRect wanted;
-    if (clip)
-        wanted = clip->boundingRect().toAlignedRect() & whole;
-    const bool none = !clip || wanted.contains(whole);
-    if ((none && !m_clipped) || (!none && m_clipped && wanted == m_clipRect))
+    const QRect whole(0, 0, unit(m_picture.width()), unit(m_picture.height()));
+    std::optional<WmfClip> wanted;
+    if (clip) {
+        WmfClip area = WmfClip::of(*clip, m_scale, whole);
+        if (!area.holes.empty() || !area.bounds.contains(whole))
+            wanted = std::move(area);
+    }
+    if (wanted == m_clipRecords)
         return;
     if (m_clipped) {
         m_writer.begin(wmr::RestoreDc).word(-1).end();
         m_state = m_saved;
         m_clipped = false;
+        m_clipRecords.reset();
         for (std::size_t slot = 0; slot < m_slots.size(); ++slot) {
             const bool selected =
                 std::find(m_state.slot.begin(), m_state.slot.end(), int(slot)) != m_state.slot.end();
@@ -203,20 +205,25 @@ void WmfTarget::setClip(const std::optional<QPainterPath>& clip) {
                 deleteSlot(static_cast<int>(slot));
         }
     }
-    if (none)
+    if (!wanted)
         return;
     m_writer.begin(wmr::SaveDc).end();
     m_saved = m_state;
     m_clipped = true;
-    m_clipRect = wanted;
-    if (wanted.isEmpty()) // nothing can show: an empty rectangle clips it all
-        wanted = QRect(-1, -1, 0, 0);
-    m_writer.begin(wmr::IntersectClipRect)
-        .word(unit(wanted.y() + wanted.height()))
-        .word(unit(wanted.x() + wanted.width()))
-        .word(unit(wanted.y()))
-        .word(unit(wanted.x()))
-        .end();
+    m_clipRecords = wanted;
+    // Nothing can show: an empty rectangle clips it all.
+    const QRect bounds = wanted->bounds.isEmpty() ? QRect(-1, -1, 0, 0) : wanted->bounds;
+    auto write = [&](std::uint16_t function, const QRect& r) {
+        m_writer.begin(function)
+            .word(r.y() + r.height())
+            .word(r.x() + r.width())
+            .word(r.y())
+            .word(r.x())
+            .end();
+    };
+    write(wmr::IntersectClipRect, bounds);
+    for (const QRect& hole : wanted->holes)
+        write(wmr::ExcludeClipRect, hole);
 }
 
 void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {

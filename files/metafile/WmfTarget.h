@@ -2,6 +2,7 @@
 
 #include "files/formats/WmfWriter.h"
 #include "files/metafile/MetafileTarget.h"
+#include "files/metafile/WmfClip.h"
 
 #include <QRect>
 #include <QSize>
@@ -65,7 +66,7 @@ private:
     State m_state;
     State m_saved; // the state at the SaveDC that opened the current clip
     bool m_clipped = false;
-    QRect m_clipRect; // the open clip, in output pixels
+    std::optional<WmfClip> m_clipRecords; // the open clip as written
     std::optional<QPainterPath> m_clip;
     std::vector<bool> m_slots; // slots in use
     double m_rasterPixelsLeft; // what the bitmaps standing for drawings may still cover

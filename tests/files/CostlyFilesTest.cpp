@@ -2,7 +2,7 @@
 // previewed and saved in their own kind, as ".wmf" and as PNG pixels: each gives its outcome and an
 // output that grows with what it draws. How long each takes and how much memory it needs is measured by
 // bench/metafile (the tests time nothing).
-#include "../metafile/CostlyFiles.h"
+#include "metafile/CostlyFiles.h"
 
 #include "FileFixtures.h"
 #include "files/PictureFile.h"

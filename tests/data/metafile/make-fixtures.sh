@@ -4,6 +4,7 @@
 # this script, Inkscape (name-ink.emf, name-ink.wmf) from name.svg, its texts kept as text. Needs
 # libreoffice-draw and inkscape.
 #   gradients: a linear and a radial gradient, which LibreOffice writes as XOR strips around a black fill.
+#   clips: a circle and two bars as clipping paths, which Inkscape writes as EMR_SELECTCLIPPATH.
 #   scripts: Greek, Cyrillic and Polish text. LibreOffice writes the first two in the Greek and Russian
 #     character sets of Windows metafiles; Inkscape writes the Greek in the Symbol font.
 set -eu
@@ -34,3 +35,4 @@ for drawing in gradients; do
         cp "$work/$drawing-lo.$kind" .
     done
 done
+INKSCAPE_PROFILE_DIR="$work/profile" inkscape clips.svg --export-type=emf --export-filename=clips-ink.emf 2>/dev/null

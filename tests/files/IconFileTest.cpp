@@ -3,9 +3,9 @@
 
 #include "files/IconFile.h"
 
-#include "../metafile/MetafileTestSupport.h"
 #include "base/Messages.h"
 #include "files/formats/IcoReader.h"
+#include "metafile/MetafileTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

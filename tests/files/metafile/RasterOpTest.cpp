@@ -76,4 +76,50 @@ TEST(RasterOps, APictureWithoutThemStaysAntialiased) {
     EXPECT_GT(grey, 40); // the long edge's pixels partly covered
 }
 
+// Each line mode on a background of 0x3366CC with a brush of 0x0FF055, computed channel by channel as
+// GDI combines the bits of the pen (P) and the screen (D).
+struct LineModeCase {
+    int mode;
+    int (*combine)(int p, int d);
+};
+
+const LineModeCase lineModeCases[] = {
+    {1, [](int, int) { return 0; }},          {2, [](int p, int d) { return ~(p | d); }},
+    {3, [](int p, int d) { return ~p & d; }}, {4, [](int p, int) { return ~p; }},
+    {5, [](int p, int d) { return p & ~d; }}, {6, [](int, int d) { return ~d; }},
+    {7, [](int p, int d) { return p ^ d; }},  {8, [](int p, int d) { return ~(p & d); }},
+    {9, [](int p, int d) { return p & d; }},  {10, [](int p, int d) { return ~(p ^ d); }},
+    {11, [](int, int d) { return d; }},       {12, [](int p, int d) { return ~p | d; }},
+    {13, [](int p, int) { return p; }},       {14, [](int p, int d) { return p | ~d; }},
+    {15, [](int p, int d) { return p | d; }}, {16, [](int, int) { return 0xFF; }},
+};
+
+class LineModes : public testing::TestWithParam<LineModeCase> {};
+
+TEST_P(LineModes, CombineThePenWithTheScreenBitByBit) {
+    const LineModeCase& c = GetParam();
+    const QColor screen(0x33, 0x66, 0xCC);
+    const QColor pen(0x0F, 0xF0, 0x55);
+    auto colorRef = [](const QColor& q) {
+        return static_cast<std::uint32_t>(q.red() | q.green() << 8 | q.blue() << 16);
+    };
+    EmfBuilder b(96, 96);
+    b.record(emr::SelectObject, {0x80000008});
+    b.record(emr::CreateBrushIndirect, {1, 0, colorRef(screen), 0}).record(emr::SelectObject, {1});
+    b.record(emr::Rectangle, {0, 0, 96, 96});
+    b.record(emr::CreateBrushIndirect, {2, 0, colorRef(pen), 0}).record(emr::SelectObject, {2});
+    b.record(emr::SetRop2, {static_cast<std::uint32_t>(c.mode)}).record(emr::Rectangle, {20, 20, 76, 76});
+    const QImage image = readMetafile(b.bytes()).shown;
+    const QColor expected(c.combine(pen.red(), screen.red()) & 0xFF,
+                          c.combine(pen.green(), screen.green()) & 0xFF,
+                          c.combine(pen.blue(), screen.blue()) & 0xFF);
+    EXPECT_EQ(image.pixelColor(48, 48), expected);
+    EXPECT_EQ(image.pixelColor(5, 5), screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LineModes, testing::ValuesIn(lineModeCases),
+                         [](const testing::TestParamInfo<LineModeCase>& row) {
+                             return "R2_" + std::to_string(row.param.mode);
+                         });
+
 } // namespace

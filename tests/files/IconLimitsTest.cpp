@@ -3,10 +3,10 @@
 // of 700 MB fail at once instead of taking that memory. Inputs found by the icon fuzz target; its seeds
 // (fuzz/corpus/ico) hold them too, where the fuzzer's 512 MB limit would catch the allocation itself.
 
-#include "../metafile/MetafileTestSupport.h"
 #include "base/Messages.h"
 #include "files/IconFile.h"
 #include "files/formats/IcoReader.h"
+#include "metafile/MetafileTestSupport.h"
 
 #include <QBuffer>
 #include <QImage>

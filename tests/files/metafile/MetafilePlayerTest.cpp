@@ -212,6 +212,34 @@ const PixelCase pixelCases[] = {
      },
      {{10, 48}, {25, 48}},
      {{19, 48}, {35, 48}}},
+    // ARCTO draws a line from the current position to the arc's start, then the arc.
+    {"ArcToStartsWithALineFromTheCurrentPosition",
+     [](EmfBuilder& b) {
+         b.record(emr::CreatePen, {1, 0, 3, 0, 0}).record(emr::SelectObject, {1});
+         b.record(emr::MoveToEx, {10, 80}).record(emr::ArcTo, {40, 10, 90, 60, 65, 10, 90, 35});
+     },
+     {{37, 45}, {24, 62}, {40, 35}, {65, 60}},
+     {{20, 20}, {65, 35}, {80, 80}}},
+    // FILLRGN with the stock black brush, its region in logical units: twice the size on the page.
+    {"FillRegionWithAStockBrushInLogicalUnits",
+     [](EmfBuilder& b) {
+         b.record(emr::SetMapMode, {8})
+             .record(emr::SetWindowExtEx, {48, 48})
+             .record(emr::SetViewportExtEx, {96, 96});
+         b.record(emr::FillRgn, {0, 0, 0, 0, 48, blackBrush, 32, 1, 1, 16, 0, 0, 24, 24, 0, 0, 24, 24});
+     },
+     {{10, 10}, {44, 44}},
+     {{52, 52}, {70, 20}}},
+    {"PaintRegionWithTheSelectedBrushInLogicalUnits",
+     [](EmfBuilder& b) {
+         blackFill(b);
+         b.record(emr::SetMapMode, {8})
+             .record(emr::SetWindowExtEx, {48, 48})
+             .record(emr::SetViewportExtEx, {96, 96});
+         b.record(emr::PaintRgn, {0, 0, 0, 0, 48, 32, 1, 1, 16, 24, 24, 48, 48, 24, 24, 48, 48});
+     },
+     {{52, 52}, {90, 90}},
+     {{44, 44}, {20, 70}}},
     {"PieQuarterCounterClockwise",
      [](EmfBuilder& b) {
          blackFill(b);
@@ -276,6 +304,46 @@ TEST(EmfPlayer, StretchDiBitsKeepsTheBitmapsColours) {
     EXPECT_EQ(QColor(image.pixel(70, 20)), QColor(0, 255, 0));
     EXPECT_EQ(QColor(image.pixel(20, 70)), QColor(0, 0, 255));
     EXPECT_EQ(QColor(image.pixel(70, 70)), QColor(255, 255, 255));
+}
+
+TEST(EmfPlayer, BitBltTakesItsSourceThroughXformSrc) {
+    // A 4 x 4 bitmap, red on the left, blue on the right, blitted into 48 x 48 pixels from a source
+    // context whose transform maps 48 logical units onto its 4 pixels.
+    EmfBuilder b(96, 96);
+    const auto dib =
+        EmfBuilder::dib24(4, 4,
+                          {0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF,
+                           0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF});
+    const float scale = 1.0f / 12;
+    std::vector<std::uint8_t> params = EmfBuilder::u32s({0,
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         48,
+                                                         48,
+                                                         0x00CC0020,
+                                                         0,
+                                                         0,
+                                                         EmfBuilder::f32(scale),
+                                                         0,
+                                                         0,
+                                                         EmfBuilder::f32(scale),
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         8 + 92,
+                                                         40,
+                                                         8 + 92 + 40,
+                                                         std::uint32_t(dib.size() - 40)});
+    params.insert(params.end(), dib.begin(), dib.end());
+    b.recordBytes(emr::BitBlt, params);
+    const QImage image = render(b);
+    EXPECT_EQ(QColor(image.pixel(10, 24)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(40, 24)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(image.pixel(60, 24)), QColor(255, 255, 255));
 }
 
 TEST(EmfPlayer, DibPatternBrushTilesItsBitmap) {

@@ -2,7 +2,7 @@
 // draw through the page's drawing access), turned back into the snapshot's bitmap by undo, and saved
 // back unchanged.
 
-#include "../metafile/MetafileTestSupport.h"
+#include "../files/metafile/MetafileTestSupport.h"
 #include "base/Messages.h"
 #include "files/IconFile.h"
 #include "files/MetafileFile.h"

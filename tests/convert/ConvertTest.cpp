@@ -1,5 +1,5 @@
-#include "../metafile/EmfBuilder.h"
-#include "FileFixtures.h"
+#include "../files/FileFixtures.h"
+#include "../files/metafile/EmfBuilder.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
