@@ -1,6 +1,7 @@
 #include "files/metafile/MetafileInterpreter.h"
 
 #include "files/metafile/MetafileStyles.h"
+#include "files/metafile/MonochromePattern.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -174,6 +175,8 @@ QPen MetafileInterpreter::outputPen() const {
 }
 
 QBrush MetafileInterpreter::outputBrush() const {
+    if (m_dc.brush.monochrome)
+        return QBrush(MonochromePattern::coloured(m_dc.brush.pattern, m_dc.textColor, m_dc.bkColor));
     return MetafileStyles::brush(m_dc.brush);
 }
 

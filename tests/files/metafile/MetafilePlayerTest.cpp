@@ -346,6 +346,34 @@ TEST(EmfPlayer, BitBltTakesItsSourceThroughXformSrc) {
     EXPECT_EQ(QColor(image.pixel(60, 24)), QColor(255, 255, 255));
 }
 
+TEST(EmfPlayer, MonochromeBrushTakesTheTextAndBackgroundColours) {
+    // A 2 x 2 one-bit pattern, bits 0 1 / 1 0, its own colours black and white: GDI draws a 0 bit in the
+    // text colour (red here) and a 1 bit in the background colour (blue).
+    EmfBuilder b(96, 96);
+    std::vector<std::uint8_t> dib = EmfBuilder::u32s({40, 2, 2, 1 | 1u << 16, 0, 0, 0, 0, 2, 0});
+    const std::vector<std::uint8_t> table = EmfBuilder::u32s({0x000000, 0xFFFFFF});
+    dib.insert(dib.end(), table.begin(), table.end());
+    const std::vector<std::uint8_t> rows = EmfBuilder::u32s({0x80, 0x40}); // bottom row 1 0, top row 0 1
+    std::vector<std::uint8_t> params =
+        EmfBuilder::u32s({1, 0, 8 + 24, std::uint32_t(dib.size()), 8 + 24 + std::uint32_t(dib.size()), 8});
+    params.insert(params.end(), dib.begin(), dib.end());
+    params.insert(params.end(), rows.begin(), rows.end());
+    b.recordBytes(emr::CreateMonoBrush, params);
+    b.record(emr::SetTextColor, {0x0000FF}).record(emr::SetBkColor, {0xFF0000});
+    b.record(emr::SelectObject, {1})
+        .record(emr::SelectObject, {nullPen})
+        .record(emr::Rectangle, {0, 0, 96, 96});
+    const QImage image = render(b);
+    int red = 0;
+    int blue = 0;
+    for (int x = 20; x < 60; ++x) {
+        red += QColor(image.pixel(x, 40)) == QColor(255, 0, 0);
+        blue += QColor(image.pixel(x, 40)) == QColor(0, 0, 255);
+    }
+    EXPECT_EQ(red, 20);
+    EXPECT_EQ(blue, 20);
+}
+
 TEST(EmfPlayer, DibPatternBrushTilesItsBitmap) {
     EmfBuilder b(96, 96);
     // A 2 x 2 pattern: black, white / white, black.
