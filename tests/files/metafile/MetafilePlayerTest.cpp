@@ -494,6 +494,76 @@ TEST(WmfPlayer, ObjectsTakeTheLowestFreeSlot) {
     EXPECT_EQ(QColor(image.pixel(48, 48)), QColor(0, 255, 0));
 }
 
+formats::WmfPlaceableHeader square96() {
+    formats::WmfPlaceableHeader p;
+    p.right = 96;
+    p.bottom = 96;
+    p.unitsPerInch = 96;
+    return p;
+}
+
+// A Bitmap16 header: width, height, bytes a row, one plane, `depth` bits a pixel.
+void bitmap16(formats::WmfWriter& w, int width, int height, int rowBytes, int depth) {
+    w.word(0).word(width).word(height).word(rowBytes);
+    const std::uint8_t planesAndDepth[] = {1, static_cast<std::uint8_t>(depth)};
+    w.bytes(planesAndDepth);
+}
+
+TEST(WmfPlayer, PatternBrushOfAMonochromeBitmap16TakesTheTextAndBackgroundColours) {
+    formats::WmfWriter w;
+    w.begin(wmr::CreatePatternBrush);
+    bitmap16(w, 2, 2, 2, 1);
+    const std::uint8_t reserved[22] = {}; // the header's bits pointer, then 18 reserved bytes
+    w.bytes(reserved);
+    const std::uint8_t rows[] = {0x40, 0, 0x80, 0}; // top row 0 1, bottom row 1 0
+    w.bytes(rows).end();
+    w.begin(wmr::SelectObject).word(0).end();
+    w.begin(wmr::CreatePenIndirect).word(5).word(0).word(0).dword(0).end();
+    w.begin(wmr::SelectObject).word(1).end();
+    w.begin(wmr::SetTextColor).dword(0x0000FF).end();
+    w.begin(wmr::SetBkColor).dword(0xFF0000).end();
+    w.begin(wmr::Rectangle).word(96).word(96).word(0).word(0).end();
+    w.setObjectCount(2);
+    const QImage image = readMetafile(w.finish(square96())).shown;
+    int red = 0;
+    int blue = 0;
+    for (int x = 20; x < 60; ++x) {
+        red += QColor(image.pixel(x, 40)) == QColor(255, 0, 0);
+        blue += QColor(image.pixel(x, 40)) == QColor(0, 0, 255);
+    }
+    EXPECT_EQ(red, 20);
+    EXPECT_EQ(blue, 20);
+}
+
+TEST(WmfPlayer, StretchBltAndBitBltDrawTheirBitmap16) {
+    formats::WmfWriter w;
+    // 2 x 1 pixels of 24 bits, red then blue, stretched over the top half.
+    w.begin(wmr::StretchBlt)
+        .dword(0x00CC0020)
+        .word(1)
+        .word(2)
+        .word(0)
+        .word(0)
+        .word(48)
+        .word(96)
+        .word(0)
+        .word(0);
+    bitmap16(w, 2, 1, 6, 24);
+    const std::uint8_t colours[] = {0, 0, 255, 255, 0, 0};
+    w.bytes(colours).end();
+    // 20 x 20 monochrome pixels, all 0 bits, blitted at (10, 60): in the text colour, green.
+    w.begin(wmr::SetTextColor).dword(0x00FF00).end();
+    w.begin(wmr::BitBlt).dword(0x00CC0020).word(0).word(0).word(20).word(20).word(60).word(10);
+    bitmap16(w, 20, 20, 4, 1);
+    const std::vector<std::uint8_t> bits(80, 0);
+    w.bytes(bits).end();
+    const QImage image = readMetafile(w.finish(square96())).shown;
+    EXPECT_EQ(QColor(image.pixel(20, 20)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(70, 20)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(image.pixel(20, 70)), QColor(0, 255, 0));
+    EXPECT_EQ(QColor(image.pixel(50, 70)), QColor(255, 255, 255));
+}
+
 TEST(WmfPlayer, StretchDibAndExtTextOut) {
     formats::WmfWriter w;
     const auto dib = EmfBuilder::dib24(1, 1, {0x0000FF});
