@@ -164,13 +164,15 @@ void replaceByRename(const QString& path, const std::string& name, std::span<con
         if (!temporary.empty())
             ::unlink(temporary.c_str());
     };
-    if (writeAt(file.get(), content, 0) != content.size() || ::fdatasync(file.get()) != 0) {
-        removeTemporary();
-        writeFailed();
-    }
+    // The old file's mode before a byte is written: a named new file of a private picture is never
+    // readable by others, even while it is written.
     if (mode && ::fchmod(file.get(), *mode & 07777) != 0) {
         removeTemporary();
         cannotCreate(path);
+    }
+    if (writeAt(file.get(), content, 0) != content.size() || ::fdatasync(file.get()) != 0) {
+        removeTemporary();
+        writeFailed();
     }
 #ifdef O_TMPFILE
     if (temporary.empty()) {
@@ -240,8 +242,9 @@ void writeInPlace(const QString& path, const std::string& name, std::span<const 
         putBack(written);
         writeFailed();
     }
-    // The old bytes past the new end went with the cut, the last step, once the new ones were on disk.
-    if (::fdatasync(file.get()) != 0 || !file.close())
+    // The old bytes past the new end go with the cut, the last step, once the new ones are on disk; only
+    // the cut is left to sync.
+    if ((content.size() < std::size_t(oldSize) && ::fdatasync(file.get()) != 0) || !file.close())
         writeFailed();
 }
 

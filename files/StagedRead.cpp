@@ -112,8 +112,30 @@ void readIcon(Stages& in) {
         in.reach(end);
 }
 
+// A placeable metafile: the size its header gives in 16-bit words at once, and then its records up to the
+// end-of-file record, wherever that lies: writers get the size wrong, and the reader takes every record
+// up to that one, which is saved back with the picture.
+void readPlaceableRecords(Stages& in) {
+    using formats::WmfHeader;
+    using formats::WmfPlaceableHeader;
+    in.reach(WmfPlaceableHeader::size + 2 * std::uint64_t{in.u32(WmfPlaceableHeader::size + 6)});
+    constexpr std::uint64_t recordHeader = 6; // its size in words, then its function
+    std::uint64_t at = WmfPlaceableHeader::size + WmfHeader::size;
+    for (;;) {
+        in.reach(at + recordHeader);
+        const std::uint64_t size = 2 * std::uint64_t{in.u32(at)};
+        // A record that leaves the file, or is too short to be one, is refused by the reader from here.
+        if (in.held() < at + recordHeader || size < recordHeader || in.endsBefore(at + size))
+            return;
+        in.reach(at + size);
+        if (in.held() < at + size || in.u16(at + 4) == formats::wmr::Eof)
+            return;
+        at += size;
+    }
+}
+
 // A metafile: an enhanced metafile's header record and the size it announces, or a placeable metafile's
-// two headers and the size the second one gives, in 16-bit words.
+// records.
 void readMetafile(Stages& in) {
     constexpr std::uint64_t detection = 128; // past the header fields and the enhanced metafile's test
     in.reach(detection);
@@ -123,12 +145,8 @@ void readMetafile(Stages& in) {
             in.reach(announced);
         return;
     }
-    using formats::WmfHeader;
-    using formats::WmfPlaceableHeader;
-    if (in.u32(0) != WmfPlaceableHeader::key)
-        return;
-    const std::uint64_t sizeInWords = in.u32(WmfPlaceableHeader::size + 6);
-    in.reach(WmfPlaceableHeader::size + std::max<std::uint64_t>(WmfHeader::size, 2 * sizeInWords));
+    if (in.u32(0) == formats::WmfPlaceableHeader::key)
+        readPlaceableRecords(in);
 }
 
 } // namespace

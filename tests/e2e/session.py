@@ -22,6 +22,7 @@ Exits with 0 when everything went as expected, 77 when a tool is missing, 1 othe
 """
 
 import argparse
+import collections
 import os
 import subprocess
 import sys
@@ -531,24 +532,30 @@ def readable(path):
 
 
 def text_differs(seen, reference):
-    """None when a text area holds text like the reference's: the same background colour, ink of about the
-    same amount (antialiasing and hinting vary) and the same place within 3 pixels; else what differs."""
+    """None when a text area holds text like the reference's: the same background colours, ink of about the
+    same amount (antialiasing and hinting vary) and the same place within 3 pixels; else what differs.
+
+    The background is taken row by row: a push button's face is a gradient, a colour a row, and the colour
+    of the whole area that most pixels share was then a near tie between its top and bottom rows, which a
+    single pixel of the glyphs' antialiasing decided."""
 
     def ink(area):
-        counts = {}
-        for i in range(0, len(area.data), 3):
-            counts[bytes(area.data[i : i + 3])] = counts.get(bytes(area.data[i : i + 3]), 0) + 1
-        background = max(counts, key=counts.get)
-        marks = [(x, y) for y in range(area.height) for x in range(area.width)
-                 if max(abs(a - b) for a, b in zip(area.pixel(x, y), background)) > 96]
+        backgrounds, marks = [], []
+        for y in range(area.height):
+            row = [area.pixel(x, y) for x in range(area.width)]
+            background = collections.Counter(row).most_common(1)[0][0]
+            backgrounds.append(background)
+            marks += [(x, y) for x, colour in enumerate(row)
+                      if max(abs(a - b) for a, b in zip(colour, background)) > 96]
         if not marks:
-            return background, 0, None
+            return backgrounds, 0, None
         xs, ys = [x for x, _ in marks], [y for _, y in marks]
-        return background, len(marks), (min(xs), min(ys), max(xs), max(ys))
+        return backgrounds, len(marks), (min(xs), min(ys), max(xs), max(ys))
 
     (background, count, box), (background_wanted, count_wanted, box_wanted) = ink(seen), ink(reference)
-    if background != background_wanted:
-        return "background %s, expected %s" % (tuple(background), tuple(background_wanted))
+    for y, (colour, wanted) in enumerate(zip(background, background_wanted)):
+        if colour != wanted:
+            return "background %s in its row %d, expected %s" % (tuple(colour), y, tuple(wanted))
     if (count == 0) != (count_wanted == 0) or not (0.6 * count_wanted <= count <= 1.6 * count_wanted):
         return "%d pixels of ink, expected about %d" % (count, count_wanted)
     if box and any(abs(a - b) > 3 for a, b in zip(box, box_wanted)):

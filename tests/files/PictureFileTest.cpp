@@ -98,6 +98,28 @@ TEST(PictureFile, ABitmapOpenedHasThePixelsOfAnotherReader) {
     EXPECT_EQ(ours, theirs);
 }
 
+// Writers get a Windows metafile's size in its header wrong now and then: the records past it are still the
+// picture's, shown and saved back with it.
+TEST(PictureFile, AWindowsMetafileKeepsTheRecordsPastTheSizeItsHeaderGives) {
+    const QByteArray whole = contentOf(path("../wmf/shapes-ink.wmf"));
+    ASSERT_GT(whole.size(), 200);
+    QByteArray understated = whole;
+    constexpr int sizeField = 22 + 6; // after the placeable header, in 16-bit words
+    understated[sizeField] = 9;       // the metafile header alone
+    understated[sizeField + 1] = understated[sizeField + 2] = understated[sizeField + 3] = 0;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("taille.wmf"));
+    writeContent(file, understated);
+
+    const Picture opened = PictureFile::read(file);
+    const Picture told = PictureFile::read(path("../wmf/shapes-ink.wmf"));
+    const auto& ours = std::get<MetafilePicture>(opened);
+    EXPECT_EQ(
+        QByteArray(reinterpret_cast<const char*>(ours.fileBytes.data()), qsizetype(ours.fileBytes.size())),
+        understated);
+    EXPECT_EQ(ours.shown, std::get<MetafilePicture>(told).shown);
+}
+
 QImage pattern(QSize size) {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y)

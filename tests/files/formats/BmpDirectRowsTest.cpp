@@ -88,6 +88,19 @@ const Case cases[] = {
     {"16 whole word, masks past 16 bits", 16, BmpFormat::bitFields, 0xFFFF, 0x001F0000, 0x3F000, 0},
 };
 
+// The format a case asks the writer for.
+BmpFormat formatOf(const Case& c) {
+    BmpFormat format;
+    format.bitCount = c.bits;
+    format.compression = c.compression;
+    format.hasMasks = c.compression != BmpFormat::rgb;
+    format.redMask = c.red;
+    format.greenMask = c.green;
+    format.blueMask = c.blue;
+    format.alphaMask = c.alpha;
+    return format;
+}
+
 // Random words, after a run of adversarial ones (every channel at its extremes and halfway, any alpha byte).
 std::vector<std::uint32_t> pagePixels(int width, int height, std::mt19937& random) {
     static const std::uint32_t extremes[] = {0x00000000, 0xFFFFFFFF, 0x00FFFFFF, 0xFF000000, 0x80808080,
@@ -106,14 +119,7 @@ TEST(BmpWriter, DirectColourRowsOfEveryWidthMatchThePerPixelWords) {
     for (int w : {255, 257, 481, 1021, 4001})
         widths.push_back(w);
     for (const Case& c : cases) {
-        BmpFormat format;
-        format.bitCount = c.bits;
-        format.compression = c.compression;
-        format.hasMasks = c.compression != BmpFormat::rgb;
-        format.redMask = c.red;
-        format.greenMask = c.green;
-        format.blueMask = c.blue;
-        format.alphaMask = c.alpha;
+        const BmpFormat format = formatOf(c);
         // The alpha mask counts only where the file stores it.
         Case expected = c;
         if (c.compression != BmpFormat::alphaBitFields)
@@ -170,14 +176,7 @@ TEST(BmpWriter, AFewMasksGiveTheWordsWorkedOutByHand) {
         {"8-8-8 implied, spare byte set", {"", 32, BmpFormat::rgb, 0, 0, 0, 0}, 0xFFFF8040},
     };
     for (const HandCase& c : handCases) {
-        BmpFormat format;
-        format.bitCount = c.format.bits;
-        format.compression = c.format.compression;
-        format.hasMasks = c.format.compression != BmpFormat::rgb;
-        format.redMask = c.format.red;
-        format.greenMask = c.format.green;
-        format.blueMask = c.format.blue;
-        format.alphaMask = c.format.alpha;
+        const BmpFormat format = formatOf(c.format);
         const std::uint32_t pixel = 0x00FF8040;
         const std::vector<std::uint8_t> file = BmpWriter::write({&pixel, 1, 1, 4}, format);
         const std::size_t offBits =
