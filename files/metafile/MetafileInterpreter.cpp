@@ -370,6 +370,8 @@ void MetafileInterpreter::arc(const QRectF& box, QPointF start, QPointF end, Arc
     if (kind == ArcKind::ArcTo) {
         // A line from the current position to the arc's start (connectPath alone would not draw one from
         // a path that is only its starting point).
+        if (path.elementCount() == 0) // the arc of an empty box is its centre
+            path.moveTo(box.normalized().center());
         QPainterPath joined(m_dc.position);
         joined.lineTo(path.elementAt(0));
         joined.connectPath(path);

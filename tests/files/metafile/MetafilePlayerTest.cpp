@@ -240,6 +240,16 @@ const PixelCase pixelCases[] = {
      },
      {{52, 52}, {90, 90}},
      {{44, 44}, {20, 70}}},
+    // The arc of an empty box is its centre: a line to it, from which the next line goes on (the EMF
+    // fuzzer found the player reading the start of an arc that had none).
+    {"ArcToOfAnEmptyBoxGoesToItsCentre",
+     [](EmfBuilder& b) {
+         b.record(emr::CreatePen, {1, 0, 3, 0, 0}).record(emr::SelectObject, {1});
+         b.record(emr::MoveToEx, {10, 80}).record(emr::ArcTo, {40, 40, 40, 40, 40, 40, 40, 40});
+         b.record(emr::LineTo, {80, 80});
+     },
+     {{25, 60}, {40, 40}, {60, 60}},
+     {{70, 30}, {20, 20}}},
     {"PieQuarterCounterClockwise",
      [](EmfBuilder& b) {
          blackFill(b);
