@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <new>
 
 namespace {
 
@@ -80,6 +81,9 @@ void PicturePreview::showFile(const QString& path) {
         } catch (const Failure&) {
             // The one place where a failure is expected and not reported: a file the preview cannot
             // show shows "Image :" and "(vide)", never a message box.
+        } catch (const std::bad_alloc&) {
+            // Nor is memory refused to the preview's picture: it would otherwise end the program from
+            // inside the dialog's selection signal.
         }
     }
     if (picture)

@@ -120,14 +120,19 @@ void readPlaceableRecords(Stages& in) {
     using formats::WmfPlaceableHeader;
     in.reach(WmfPlaceableHeader::size + 2 * std::uint64_t{in.u32(WmfPlaceableHeader::size + 6)});
     constexpr std::uint64_t recordHeader = 6; // its size in words, then its function
+    // Past the announced size, at least as much again as is held is read at a time, not a record at a time.
+    const auto reach = [&in](std::uint64_t count) {
+        if (count > in.held())
+            in.reach(std::max(count, 2 * in.held()));
+    };
     std::uint64_t at = WmfPlaceableHeader::size + WmfHeader::size;
     for (;;) {
-        in.reach(at + recordHeader);
+        reach(at + recordHeader);
         const std::uint64_t size = 2 * std::uint64_t{in.u32(at)};
         // A record that leaves the file, or is too short to be one, is refused by the reader from here.
         if (in.held() < at + recordHeader || size < recordHeader || in.endsBefore(at + size))
             return;
-        in.reach(at + size);
+        reach(at + size);
         if (in.held() < at + size || in.u16(at + 4) == formats::wmr::Eof)
             return;
         at += size;

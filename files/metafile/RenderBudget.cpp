@@ -11,6 +11,8 @@ namespace {
 // touches, which over-counts only short edges, and keeps the estimate to one pass over the edges and
 // one over the bands.
 constexpr int bandRows = 8;
+// Anti-aliased spans cost about a unit per thousand pixels covered.
+constexpr double pixelsPerUnit = 1000;
 
 } // namespace
 
@@ -48,7 +50,8 @@ double RenderBudget::fillCost(const QPainterPath& outline, const QRect& clip) {
         active += starts[band];
         crossings += bandRows * active * active;
     }
-    return crossings + cells;
+    const QRectF covered = outline.boundingRect() & QRectF(clip);
+    return crossings + cells + covered.width() * covered.height() / pixelsPerUnit;
 }
 
 bool RenderBudget::antialias(const QPainterPath& path, bool filled, const QPen& pen, const QRect& clip) {

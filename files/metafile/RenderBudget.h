@@ -22,7 +22,8 @@ public:
 
     // The estimated anti-aliasing work of filling `outline` (output pixels) within `clip`: the edges
     // crossing each row, squared, summed over the rows, plus the cells the edges pass through in those
-    // rows and the rows they cross beyond them (an edge out to a point far away walks them all).
+    // rows and the rows they cross beyond them (an edge out to a point far away walks them all), plus a
+    // unit per thousand pixels of the area covered.
     static double fillCost(const QPainterPath& outline, const QRect& clip);
 
     // Whether `path`, filled and outlined with `pen` (Qt::NoPen for none), may be drawn anti-aliased

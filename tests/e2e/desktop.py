@@ -70,11 +70,18 @@ class Desktop:
         if window_manager:  # a test that reads no frame does without one
             # Without the accessibility bridge: the window manager has nothing to tell a screen reader
             # here, and looking for the accessibility bus can hold up its start by seconds on a busy machine.
-            self.window_manager = self._start(["metacity", "--replace"], stdout=subprocess.DEVNULL,
-                                              stderr=subprocess.DEVNULL,
-                                              env=dict(self.environment, NO_AT_BRIDGE="1"))
-            wait_for("the window manager", lambda: "window id" in self.text("xprop", "-root",
-                                                                            "_NET_SUPPORTING_WM_CHECK"), 10)
+            said = os.path.join(runtime, "metacity.log")
+            with open(said, "wb") as log:
+                self.window_manager = self._start(["metacity", "--replace"], stdout=log, stderr=log,
+                                                  env=dict(self.environment, NO_AT_BRIDGE="1"))
+            try:
+                wait_for("the window manager", lambda: "window id" in self.text("xprop", "-root",
+                                                                                "_NET_SUPPORTING_WM_CHECK"), 10)
+            except Failed as failure:  # what it said and whether it still runs, for the next one to read
+                with open(said, errors="replace") as log:
+                    raise Failed("%s (metacity %s; its output: %s)" % (
+                        failure, "still runs" if self.window_manager.poll() is None
+                        else "ended with %s" % self.window_manager.returncode, log.read()[-2000:].strip()))
 
     def _start(self, command, with_display=True, **options):
         options.setdefault("stdout", subprocess.DEVNULL)
