@@ -384,6 +384,27 @@ TEST(EmfPlayer, MonochromeBrushTakesTheTextAndBackgroundColours) {
     EXPECT_EQ(blue, 20);
 }
 
+TEST(EmfPlayer, AnEightBitBitmapWithAShortColourTableReadsWhatTheTableHolds) {
+    // 8 bits a pixel, ClrUsed 0 (a full table of 256 announced), but only two entries given: red, blue.
+    // Its two pixels take them, as the BMP reader reads the table that lies before a file's pixels.
+    EmfBuilder b(96, 96);
+    std::vector<std::uint8_t> info = EmfBuilder::u32s({40, 2, 1, 1 | 8u << 16, 0, 0, 0, 0, 0, 0});
+    const std::vector<std::uint8_t> table = EmfBuilder::u32s({0xFF0000, 0x0000FF});
+    info.insert(info.end(), table.begin(), table.end());
+    const std::vector<std::uint8_t> pixels = {0, 1, 0, 0};
+    const std::uint32_t infoOffset = 8 + 72;
+    const std::uint32_t bitsOffset = infoOffset + std::uint32_t(info.size());
+    std::vector<std::uint8_t> params =
+        EmfBuilder::u32s({0, 0, 0, 0, 0, 0, 0, 0, 2, 1, infoOffset, std::uint32_t(info.size()), bitsOffset, 4,
+                          0, 0x00CC0020, 96, 96});
+    params.insert(params.end(), info.begin(), info.end());
+    params.insert(params.end(), pixels.begin(), pixels.end());
+    b.recordBytes(emr::StretchDiBits, params);
+    const QImage image = render(b);
+    EXPECT_EQ(QColor(image.pixel(20, 48)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(70, 48)), QColor(0, 0, 255));
+}
+
 TEST(EmfPlayer, DibPatternBrushTilesItsBitmap) {
     EmfBuilder b(96, 96);
     // A 2 x 2 pattern: black, white / white, black.
