@@ -6,6 +6,7 @@
 #include "files/PictureFile.h"
 #include "files/PreviewArea.h"
 #include "files/PreviewWindow.h"
+#include "files/metafile/RenderBudget.h"
 #include "toolkit/Desktop.h"
 
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <new>
 
 namespace {
 
@@ -73,6 +75,8 @@ PicturePreview::PicturePreview(Desktop& desktop, QWidget* parent)
 void PicturePreview::showFile(const QString& path) {
     std::optional<QImage> picture;
     if (QFileInfo(path).isFile()) {
+        // Drawing a metafile for the preview gives up past about a second's work.
+        const RenderBudget::PixelLimit limit(RenderBudget::previewPixels);
         try {
             const Picture read = PictureFile::read(path);
             if (const QImage* shown = shownImage(read))
@@ -80,6 +84,11 @@ void PicturePreview::showFile(const QString& path) {
         } catch (const Failure&) {
             // The one place where a failure is expected and not reported: a file the preview cannot
             // show shows "Image :" and "(vide)", never a message box.
+        } catch (const std::bad_alloc&) {
+            // Nor is memory refused to the preview's picture: it would otherwise end the program from
+            // inside the dialog's selection signal.
+        } catch (const RenderBudget::Exceeded&) {
+            // Nor a picture that would hold the dialog for long.
         }
     }
     if (picture)

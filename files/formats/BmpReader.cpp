@@ -208,6 +208,11 @@ DibCheck BmpReader::checkDib(std::span<const std::uint8_t> dib, DibUse use) {
     return checkDibHeader(dib, use, noLimit, tableStart);
 }
 
+DibCheck BmpReader::checkDibInfo(std::span<const std::uint8_t> info, DibUse use) {
+    std::size_t tableStart = 0;
+    return checkDibHeader(info, use, info.size(), tableStart);
+}
+
 DibHeader BmpReader::readDib(std::span<const std::uint8_t> dib, DibUse use) {
     return validated(checkDib(dib, use));
 }

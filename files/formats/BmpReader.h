@@ -57,6 +57,10 @@ public:
     // The same checks without throwing, for a caller that passes over a bad bitmap (a metafile record):
     // the failure that readDib would throw, or none.
     static DibCheck checkDib(std::span<const std::uint8_t> dib, DibUse use);
+    // The same for `info`, the information header and colour table alone (a metafile record that gives
+    // them their own size, the pixels elsewhere): a colour table shorter than the header announces is
+    // what `info` holds of it, as a BMP file's is what lies before its pixels.
+    static DibCheck checkDibInfo(std::span<const std::uint8_t> info, DibUse use);
 
     // Decodes a DIB's pixels into `out` (header.width x header.height, top row first). `pixels` holds the
     // stored pixel data from its first byte on, as far as it is available: usually

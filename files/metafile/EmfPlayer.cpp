@@ -3,6 +3,7 @@
 #include "files/formats/EmfFormat.h"
 #include "files/metafile/BitmapAllowance.h"
 #include "files/metafile/EmfFields.h"
+#include "files/metafile/MonochromePattern.h"
 #include "files/metafile/PainterTarget.h"
 #include "files/metafile/RenderOnWhite.h"
 
@@ -283,7 +284,16 @@ bool EmfPlayer::playObject(const MetafileRecord& r) {
     case emr::CreateMonoBrush: {
         MetafileBrush brush;
         brush.style = 5;
-        brush.pattern = recordImage(r, 8, 16);
+        if (r.type == emr::CreateMonoBrush) {
+            const std::uint32_t infoOffset = r.u32(8);
+            const std::uint32_t bitsOffset = r.u32(16);
+            if (infoOffset >= 8 && bitsOffset >= 8)
+                brush.pattern = MonochromePattern::bits(r.bytes(infoOffset - 8, r.u32(12)),
+                                                        r.bytes(bitsOffset - 8, r.u32(20)));
+            brush.monochrome = !brush.pattern.isNull();
+        }
+        if (brush.pattern.isNull())
+            brush.pattern = recordImage(r, 8, 16);
         m_objects[handle] = brush;
         break;
     }

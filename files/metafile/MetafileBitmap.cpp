@@ -37,7 +37,8 @@ QImage decodeChecked(const formats::DibCheck& check, std::span<const std::uint8_
 
 QImage MetafileBitmap::decode(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits,
                               std::uint64_t& budget, bool keepAlpha) {
-    return decodeChecked(formats::BmpReader::checkDib(info, formats::DibUse::Plain), bits, budget, keepAlpha);
+    return decodeChecked(formats::BmpReader::checkDibInfo(info, formats::DibUse::Plain), bits, budget,
+                         keepAlpha);
 }
 
 QImage MetafileBitmap::decodePacked(std::span<const std::uint8_t> dib, std::uint64_t& budget) {

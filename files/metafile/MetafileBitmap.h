@@ -12,7 +12,8 @@ public:
     // One bitmap of a metafile is not decoded past this many pixels.
     static constexpr std::uint64_t maxPixels = std::uint64_t{1} << 24;
 
-    // Decodes a bitmap whose information header and colour table are `info` and whose pixels are `bits`.
+    // Decodes a bitmap whose information header and colour table are `info` and whose pixels are `bits`
+    // (a colour table shorter than the header announces is what `info` holds).
     // Gives a null image, and leaves `budget` alone, for a bitmap that the codec would refuse, that has
     // more than maxPixels pixels or more than `budget` left, or whose uncompressed pixels are not all
     // there: a metafile record that cannot be drawn is skipped. Otherwise takes its pixels from `budget`.

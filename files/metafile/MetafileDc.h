@@ -28,6 +28,7 @@ struct MetafileBrush {
     QColor color = Qt::white;
     std::uint32_t hatch = 0; // HS_* when hatched
     QImage pattern;          // pattern brushes
+    bool monochrome = false; // `pattern` holds bits (MonochromePattern), drawn in the context's colours
 };
 
 struct MetafileFont {

@@ -1,6 +1,7 @@
 #include "files/metafile/MetafileInterpreter.h"
 
 #include "files/metafile/MetafileStyles.h"
+#include "files/metafile/MonochromePattern.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -174,6 +175,8 @@ QPen MetafileInterpreter::outputPen() const {
 }
 
 QBrush MetafileInterpreter::outputBrush() const {
+    if (m_dc.brush.monochrome)
+        return QBrush(MonochromePattern::coloured(m_dc.brush.pattern, m_dc.textColor, m_dc.bkColor));
     return MetafileStyles::brush(m_dc.brush);
 }
 
@@ -367,6 +370,8 @@ void MetafileInterpreter::arc(const QRectF& box, QPointF start, QPointF end, Arc
     if (kind == ArcKind::ArcTo) {
         // A line from the current position to the arc's start (connectPath alone would not draw one from
         // a path that is only its starting point).
+        if (path.elementCount() == 0) // the arc of an empty box is its centre
+            path.moveTo(box.normalized().center());
         QPainterPath joined(m_dc.position);
         joined.lineTo(path.elementAt(0));
         joined.connectPath(path);

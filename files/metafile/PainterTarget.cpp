@@ -6,14 +6,11 @@
 #include <cmath>
 #include <numeric>
 
-PainterTarget::PainterTarget(QPainter& painter, bool aliased)
-    : m_painter(painter)
-    , m_aliased(aliased) {
-    m_painter.setRenderHint(QPainter::Antialiasing, !aliased);
-    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-}
-
 namespace {
+
+double area(const QRectF& rect) {
+    return rect.isEmpty() ? 0 : rect.width() * rect.height();
+}
 
 // A path on whole pixels, as GDI rounds every point to its device's pixels before it draws, and as it
 // keeps its clipping regions: drawn without anti-aliasing, a shape then covers the pixels that GDI
@@ -28,6 +25,14 @@ QPainterPath onWholePixels(const QPainterPath& path) {
 }
 
 } // namespace
+
+PainterTarget::PainterTarget(QPainter& painter, bool aliased)
+    : m_painter(painter)
+    , m_aliased(aliased) {
+    m_painter.setRenderHint(QPainter::Antialiasing, !aliased);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_budget.cover(area(drawnArea())); // the white picture under it all
+}
 
 void PainterTarget::setClip(const std::optional<QPainterPath>& clip) {
     m_painter.resetTransform();
@@ -109,6 +114,9 @@ void PainterTarget::drawPath(const QPainterPath& path, const MetafileStyle& styl
     if (!applyRop2(style.rop2, pen, brush))
         return;
     m_painter.resetTransform();
+    const double penWidth = pen.style() == Qt::NoPen ? 0 : std::max(1.0, pen.widthF());
+    m_budget.cover(
+        area(path.boundingRect().adjusted(-penWidth, -penWidth, penWidth, penWidth) & QRectF(drawnArea())));
     m_painter.setRenderHint(QPainter::Antialiasing,
                             !m_aliased &&
                                 m_budget.antialias(path, brush.style() != Qt::NoBrush, pen, drawnArea()));
@@ -170,6 +178,7 @@ double PainterTarget::drawText(const MetafileText& t) {
     m_painter.setPen(t.color);
     // Each glyph costs its em square: past the record's share the rest of the run is not drawn.
     const qsizetype drawn = m_budget.glyphs(t.text.size(), font.pixelSize());
+    m_budget.cover(double(drawn) * font.pixelSize() * font.pixelSize());
     if (t.advances.size() >= static_cast<std::size_t>(t.text.size())) {
         double at = x;
         for (qsizetype i = 0; i < drawn; ++i) {
@@ -184,6 +193,8 @@ double PainterTarget::drawText(const MetafileText& t) {
 }
 
 void PainterTarget::drawImage(const MetafileImage& image) {
+    m_budget.cover(area(image.toOutput.mapRect(QRectF(QPointF(0, 0), QSizeF(image.source.size()))) &
+                        QRectF(drawnArea())));
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (image.rop) {
     case 0x008800C6: // SRCAND
@@ -217,6 +228,7 @@ void PainterTarget::drawImage(const MetafileImage& image) {
 
 void PainterTarget::drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical,
                                  const QColor& from, const QColor& to) {
+    m_budget.cover(area(toOutput.mapRect(rect) & QRectF(drawnArea())));
     QLinearGradient gradient(toOutput.map(rect.topLeft()),
                              toOutput.map(vertical ? rect.bottomLeft() : rect.topRight()));
     gradient.setColorAt(0, from);

@@ -3,6 +3,7 @@
 #include <QPainterPathStroker>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -14,7 +15,28 @@ constexpr int bandRows = 8;
 // Anti-aliased spans cost about a unit per thousand pixels covered.
 constexpr double pixelsPerUnit = 1000;
 
+// The limit of the PixelLimit in scope on this thread; none (infinity) without one.
+thread_local double pixelLimitInScope = std::numeric_limits<double>::infinity();
+
 } // namespace
+
+RenderBudget::PixelLimit::PixelLimit(double pixels)
+    : m_before(pixelLimitInScope) {
+    pixelLimitInScope = pixels;
+}
+
+RenderBudget::PixelLimit::~PixelLimit() {
+    pixelLimitInScope = m_before;
+}
+
+RenderBudget::RenderBudget()
+    : m_pixelLimit(pixelLimitInScope) {}
+
+void RenderBudget::cover(double pixels) {
+    m_covered += std::max(0.0, pixels);
+    if (m_covered > m_pixelLimit)
+        throw Exceeded();
+}
 
 double RenderBudget::fillCost(const QPainterPath& outline, const QRect& clip) {
     if (clip.isEmpty() || outline.isEmpty())

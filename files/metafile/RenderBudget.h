@@ -13,6 +13,28 @@
 // otherwise it is drawn aliased, which costs what it covers. Glyphs past their share are not drawn.
 class RenderBudget {
 public:
+    // The pixels that the drawing of a picture shown in the picture dialogs' preview may cover in all
+    // (the white frame included): about a second of drawing, 16 frames of the largest size.
+    static constexpr double previewPixels = double(1 << 30);
+
+    // Thrown by cover() past the limit that a PixelLimit in scope sets.
+    struct Exceeded {};
+
+    // While it lives, the renders made on this thread give up (throw Exceeded) once their drawing has
+    // covered more than `pixels` pixels. Without one, a render draws everything.
+    class PixelLimit {
+    public:
+        explicit PixelLimit(double pixels);
+        ~PixelLimit();
+        PixelLimit(const PixelLimit&) = delete;
+        PixelLimit& operator=(const PixelLimit&) = delete;
+
+    private:
+        double m_before;
+    };
+
+    RenderBudget();
+
     // Estimated work units, about a microsecond each at worst: per shape, and for the whole picture.
     static constexpr double shapeShare = double(1 << 17);
     static constexpr double pictureShare = double(1 << 19);
@@ -34,7 +56,12 @@ public:
     // the picture's share.
     qsizetype glyphs(qsizetype count, double pixelSize);
 
+    // Counts `pixels` covered by a drawing; throws Exceeded past the limit in scope when it was made.
+    void cover(double pixels);
+
 private:
+    double m_pixelLimit;
+    double m_covered = 0;
     double m_spent = 0;
     double m_glyphPixels = 0;
 };

@@ -1,9 +1,11 @@
 #include "files/metafile/WmfPlayer.h"
 
 #include "files/formats/WmfFormat.h"
+#include "files/metafile/Bitmap16.h"
 #include "files/metafile/BitmapAllowance.h"
 #include "files/metafile/CodePage.h"
 #include "files/metafile/MetafileBitmap.h"
+#include "files/metafile/MonochromePattern.h"
 #include "files/metafile/PainterTarget.h"
 #include "files/metafile/RenderOnWhite.h"
 
@@ -218,8 +220,18 @@ bool WmfPlayer::playObject(const MetafileRecord& r) {
         addObject(font);
         break;
     }
+    case wmr::CreatePatternBrush: {
+        // A Bitmap16 header, 18 reserved bytes, then its rows.
+        MetafileBrush brush;
+        brush.style = 3;
+        const Bitmap16::Decoded pattern = Bitmap16::decode(
+            r.bytes(0, 10), r.params.subspan(std::min<std::size_t>(32, r.params.size())), m_pixelBudget);
+        brush.pattern = pattern.image;
+        brush.monochrome = pattern.monochrome;
+        addObject(brush);
+        break;
+    }
     case wmr::CreatePalette:
-    case wmr::CreatePatternBrush:
     case wmr::CreateRegion:
         addObject(MetafileOtherObject{}); // takes its slot, draws nothing here
         break;
@@ -309,6 +321,30 @@ bool WmfPlayer::playBitmap(const MetafileRecord& r) {
         const QImage image = BitmapAllowance::decodePacked(r.params.subspan(20), m_pixelBudget);
         const QRect source(r.i16(10), r.i16(8), r.i16(6), r.i16(4));
         bitmap(destination, image, source, r.u32(0));
+        break;
+    }
+    case wmr::StretchBlt:
+    case wmr::BitBlt: {
+        // The same fields as the DIB forms, with a Bitmap16 in place of the DIB.
+        const bool stretch = r.type == wmr::StretchBlt;
+        const std::size_t bitmapAt = stretch ? 20 : 16;
+        if (r.params.size() <= bitmapAt + 2) {
+            patBlt(stretch ? QRectF(r.i16(18), r.i16(16), r.i16(14), r.i16(12))
+                           : QRectF(r.i16(16), r.i16(14), r.i16(12), r.i16(10)),
+                   r.u32(0));
+            break;
+        }
+        const QRectF destination = stretch ? QRectF(r.i16(18), r.i16(16), r.i16(14), r.i16(12))
+                                           : QRectF(r.i16(14), r.i16(12), r.i16(10), r.i16(8));
+        const QRect source = stretch ? QRect(r.i16(10), r.i16(8), r.i16(6), r.i16(4))
+                                     : QRect(r.i16(6), r.i16(4), r.i16(10), r.i16(8));
+        const Bitmap16::Decoded image =
+            Bitmap16::decode(r.bytes(bitmapAt, 10), r.params.subspan(bitmapAt + 10), m_pixelBudget);
+        // A monochrome bitmap's 0 bits come in the text colour, its 1 bits in the background colour.
+        bitmap(destination,
+               image.monochrome ? MonochromePattern::coloured(image.image, m_dc.textColor, m_dc.bkColor)
+                                : image.image,
+               source, r.u32(0));
         break;
     }
     case wmr::DibBitBlt: {

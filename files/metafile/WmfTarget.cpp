@@ -27,6 +27,8 @@ constexpr qsizetype maxPoints = 32000;
 // A turned or see-through bitmap of at most this many pixels is written as shapes, one per run of a
 // colour, rather than as a bitmap of the part of the page it covers.
 constexpr std::int64_t maxPixelsAsShapes = 64 * 64;
+// The bitmap standing for a turned or see-through one has at most this many pixels for each of its own.
+constexpr double rasterPixelsPerSourcePixel = 16;
 
 std::uint32_t colorRef(const QColor& c) {
     return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
@@ -435,8 +437,10 @@ void WmfTarget::drawImage(const MetafileImage& blit) {
         drawImageAsShapes(blit);
         return;
     }
+    // A bitmap enlarged needs no finer one than its own pixels, each a few of the bitmap's across.
     const QRectF area = t.mapRect(QRectF(QPointF(0, 0), QSizeF(blit.source.size())));
-    drawRaster(area, [&](QPainter& painter) {
+    const double sourcePixels = double(blit.source.width()) * double(blit.source.height());
+    drawRaster(area, rasterPixelsPerSourcePixel * sourcePixels, [&](QPainter& painter) {
         painter.setTransform(t, true);
         painter.setOpacity(blit.opacity);
         painter.drawImage(QPointF(0, 0), blit.image, blit.source);
@@ -498,15 +502,16 @@ void WmfTarget::drawGradient(const QRectF& rect, const QTransform& toOutput, boo
     }
 }
 
-void WmfTarget::drawRaster(const QRectF& bounds, const std::function<void(QPainter&)>& paint) {
+void WmfTarget::drawRaster(const QRectF& bounds, double largest,
+                           const std::function<void(QPainter&)>& paint) {
     QRect area = bounds.toAlignedRect() & QRect(QPoint(0, 0), m_picture);
     if (m_clip)
         area &= m_clip->boundingRect().toAlignedRect();
     if (area.isEmpty())
         return;
     const double pixels = double(area.width()) * double(area.height());
-    const double scale =
-        pixels <= m_rasterPixelsLeft ? 1 : std::sqrt(std::max(0.0, m_rasterPixelsLeft) / pixels);
+    const double allowed = std::min(largest, m_rasterPixelsLeft);
+    const double scale = pixels <= allowed ? 1 : std::sqrt(std::max(0.0, allowed) / pixels);
     const QSize size(static_cast<int>(area.width() * scale), static_cast<int>(area.height() * scale));
     if (size.isEmpty())
         return;

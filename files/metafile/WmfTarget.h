@@ -55,9 +55,10 @@ private:
                     std::uint32_t rop);
     // What has no Windows-metafile form, drawn by `paint` onto a painter in output pixels within
     // `bounds`, as a bitmap of that part of the picture (a mask and its colours where it does not cover
-    // it all). The bitmaps of one picture cover its frame once at most: past that, they are made
-    // coarser, so that the file grows with the drawing, not with the frame.
-    void drawRaster(const QRectF& bounds, const std::function<void(QPainter&)>& paint);
+    // it all), of `largest` pixels at most. The bitmaps of one picture cover its frame once at most:
+    // past that, or past `largest`, they are made coarser, so that the file grows with the drawing, not
+    // with the frame.
+    void drawRaster(const QRectF& bounds, double largest, const std::function<void(QPainter&)>& paint);
     void drawImageAsShapes(const MetafileImage& image);
 
     formats::WmfWriter& m_writer;

@@ -7,6 +7,8 @@
 #include "FileFixtures.h"
 #include "files/PictureFile.h"
 #include "files/PicturePreview.h"
+#include "files/formats/EmfFormat.h"
+#include "metafile/EmfBuilder.h"
 #include "support/ScriptedDesktop.h"
 
 #include <QBuffer>
@@ -90,6 +92,37 @@ TEST(CostlyFiles, EachOpensPreviewsAndSavesInProportionToWhatItDraws) {
         const QByteArray png = pngOf(metafile->shown);
         EXPECT_LE(png.size(), 256 * 1024) << c.row;
         EXPECT_EQ(QImage::fromData(png).size(), QSize(side, side)) << c.row;
+    }
+}
+
+// The preview gives up, at once, a picture whose drawing would cover more than about a second's worth of
+// pixels (16 frames of 8192 pixels): 20 rectangles over that frame show "Image :" and no picture, while
+// fewer of them, or the same over a smaller frame, preview as usual.
+TEST(CostlyFiles, APreviewPastItsWorkShowsNoPicture) {
+    const auto rectangles = [](int frame, int count) {
+        EmfBuilder b(frame, frame);
+        for (int i = 0; i < count; ++i)
+            b.record(formats::emr::Rectangle, {0, 0, std::uint32_t(frame), std::uint32_t(frame)});
+        return asBytes(b.bytes());
+    };
+    struct Row {
+        const char* row;
+        QByteArray content;
+        const char* caption;
+    } const rows[] = {
+        {"20 rectangles over 8192 pixels", rectangles(8192, 20), "Image :"},
+        {"10 rectangles over 8192 pixels", rectangles(8192, 10), " (8192x8192)"},
+        {"20 rectangles over 1024 pixels", rectangles(1024, 20), " (1024x1024)"},
+    };
+    QTemporaryDir folder;
+    ScriptedDesktop desktop;
+    PicturePreview preview(desktop, nullptr);
+    for (const Row& row : rows) {
+        const QString file = folder.filePath(QStringLiteral("cadres.emf"));
+        writeContent(file, row.content);
+        preview.showFile(file);
+        EXPECT_EQ(preview.captionLine()->text(), QString::fromLatin1(row.caption)) << row.row;
+        EXPECT_EQ(preview.picture().has_value(), row.caption[0] == ' ') << row.row;
     }
 }
 

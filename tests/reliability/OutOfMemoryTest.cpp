@@ -1,10 +1,15 @@
 // Memory refused part way through a command: the failure box says "Mémoire insuffisante.", and a drawing
 // whose undo copy cannot be made leaves the page as it was. The refusal is real: a child process whose
 // address space is held a little above what it uses, so that one more page-sized block is refused.
+#include "../files/metafile/EmfBuilder.h"
 #include "ChildProcess.h"
 #include "SaveSupport.h"
+#include "files/PicturePreview.h"
+#include "support/ScriptedDesktop.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -67,6 +72,28 @@ TEST(OutOfMemory, AClearWhoseUndoCopyCannotBeMadeFailsAndLeavesThePage) {
                (undone ? " undone" : " not undone");
     });
     EXPECT_EQ(result, "M\u00e9moire insuffisante. unchanged / cleared undone");
+}
+
+// Selecting a file whose picture memory refuses shows "Image :" and "(vide)" in the preview, as any
+// file it cannot show, instead of ending the program from inside the dialog.
+TEST(OutOfMemory, APreviewWhosePictureCannotBeMadeShowsNone) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: an address-space limit stops it";
+#endif
+    const QTemporaryDir folder;
+    const QString large = folder.filePath(QStringLiteral("grand.emf"));
+    const std::vector<std::uint8_t> emf = EmfBuilder(8192, 8192).bytes(); // a 256 MiB picture
+    ASSERT_TRUE(
+        writeContent(large, QByteArray(reinterpret_cast<const char*>(emf.data()), qsizetype(emf.size()))));
+    ScriptedDesktop desktop;
+    PicturePreview preview(desktop, nullptr);
+    const std::string result = runInChild([&] {
+        if (!limitAddressSpace(64 << 20))
+            return std::string("no address-space limit");
+        preview.showFile(large);
+        return preview.captionLine()->text().toStdString() + (preview.picture() ? " picture" : " none");
+    });
+    EXPECT_EQ(result, "Image : none");
 }
 
 } // namespace

@@ -240,6 +240,16 @@ const PixelCase pixelCases[] = {
      },
      {{52, 52}, {90, 90}},
      {{44, 44}, {20, 70}}},
+    // The arc of an empty box is its centre: a line to it, from which the next line goes on (the EMF
+    // fuzzer found the player reading the start of an arc that had none).
+    {"ArcToOfAnEmptyBoxGoesToItsCentre",
+     [](EmfBuilder& b) {
+         b.record(emr::CreatePen, {1, 0, 3, 0, 0}).record(emr::SelectObject, {1});
+         b.record(emr::MoveToEx, {10, 80}).record(emr::ArcTo, {40, 40, 40, 40, 40, 40, 40, 40});
+         b.record(emr::LineTo, {80, 80});
+     },
+     {{25, 60}, {40, 40}, {60, 60}},
+     {{70, 30}, {20, 20}}},
     {"PieQuarterCounterClockwise",
      [](EmfBuilder& b) {
          blackFill(b);
@@ -344,6 +354,55 @@ TEST(EmfPlayer, BitBltTakesItsSourceThroughXformSrc) {
     EXPECT_EQ(QColor(image.pixel(10, 24)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(image.pixel(40, 24)), QColor(0, 0, 255));
     EXPECT_EQ(QColor(image.pixel(60, 24)), QColor(255, 255, 255));
+}
+
+TEST(EmfPlayer, MonochromeBrushTakesTheTextAndBackgroundColours) {
+    // A 2 x 2 one-bit pattern, bits 0 1 / 1 0, its own colours black and white: GDI draws a 0 bit in the
+    // text colour (red here) and a 1 bit in the background colour (blue).
+    EmfBuilder b(96, 96);
+    std::vector<std::uint8_t> dib = EmfBuilder::u32s({40, 2, 2, 1 | 1u << 16, 0, 0, 0, 0, 2, 0});
+    const std::vector<std::uint8_t> table = EmfBuilder::u32s({0x000000, 0xFFFFFF});
+    dib.insert(dib.end(), table.begin(), table.end());
+    const std::vector<std::uint8_t> rows = EmfBuilder::u32s({0x80, 0x40}); // bottom row 1 0, top row 0 1
+    std::vector<std::uint8_t> params =
+        EmfBuilder::u32s({1, 0, 8 + 24, std::uint32_t(dib.size()), 8 + 24 + std::uint32_t(dib.size()), 8});
+    params.insert(params.end(), dib.begin(), dib.end());
+    params.insert(params.end(), rows.begin(), rows.end());
+    b.recordBytes(emr::CreateMonoBrush, params);
+    b.record(emr::SetTextColor, {0x0000FF}).record(emr::SetBkColor, {0xFF0000});
+    b.record(emr::SelectObject, {1})
+        .record(emr::SelectObject, {nullPen})
+        .record(emr::Rectangle, {0, 0, 96, 96});
+    const QImage image = render(b);
+    int red = 0;
+    int blue = 0;
+    for (int x = 20; x < 60; ++x) {
+        red += QColor(image.pixel(x, 40)) == QColor(255, 0, 0);
+        blue += QColor(image.pixel(x, 40)) == QColor(0, 0, 255);
+    }
+    EXPECT_EQ(red, 20);
+    EXPECT_EQ(blue, 20);
+}
+
+TEST(EmfPlayer, AnEightBitBitmapWithAShortColourTableReadsWhatTheTableHolds) {
+    // 8 bits a pixel, ClrUsed 0 (a full table of 256 announced), but only two entries given: red, blue.
+    // Its two pixels take them, as the BMP reader reads the table that lies before a file's pixels.
+    EmfBuilder b(96, 96);
+    std::vector<std::uint8_t> info = EmfBuilder::u32s({40, 2, 1, 1 | 8u << 16, 0, 0, 0, 0, 0, 0});
+    const std::vector<std::uint8_t> table = EmfBuilder::u32s({0xFF0000, 0x0000FF});
+    info.insert(info.end(), table.begin(), table.end());
+    const std::vector<std::uint8_t> pixels = {0, 1, 0, 0};
+    const std::uint32_t infoOffset = 8 + 72;
+    const std::uint32_t bitsOffset = infoOffset + std::uint32_t(info.size());
+    std::vector<std::uint8_t> params =
+        EmfBuilder::u32s({0, 0, 0, 0, 0, 0, 0, 0, 2, 1, infoOffset, std::uint32_t(info.size()), bitsOffset, 4,
+                          0, 0x00CC0020, 96, 96});
+    params.insert(params.end(), info.begin(), info.end());
+    params.insert(params.end(), pixels.begin(), pixels.end());
+    b.recordBytes(emr::StretchDiBits, params);
+    const QImage image = render(b);
+    EXPECT_EQ(QColor(image.pixel(20, 48)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(70, 48)), QColor(0, 0, 255));
 }
 
 TEST(EmfPlayer, DibPatternBrushTilesItsBitmap) {
@@ -464,6 +523,76 @@ TEST(WmfPlayer, ObjectsTakeTheLowestFreeSlot) {
     p.unitsPerInch = 96;
     const QImage image = readMetafile(w.finish(p)).shown;
     EXPECT_EQ(QColor(image.pixel(48, 48)), QColor(0, 255, 0));
+}
+
+formats::WmfPlaceableHeader square96() {
+    formats::WmfPlaceableHeader p;
+    p.right = 96;
+    p.bottom = 96;
+    p.unitsPerInch = 96;
+    return p;
+}
+
+// A Bitmap16 header: width, height, bytes a row, one plane, `depth` bits a pixel.
+void bitmap16(formats::WmfWriter& w, int width, int height, int rowBytes, int depth) {
+    w.word(0).word(width).word(height).word(rowBytes);
+    const std::uint8_t planesAndDepth[] = {1, static_cast<std::uint8_t>(depth)};
+    w.bytes(planesAndDepth);
+}
+
+TEST(WmfPlayer, PatternBrushOfAMonochromeBitmap16TakesTheTextAndBackgroundColours) {
+    formats::WmfWriter w;
+    w.begin(wmr::CreatePatternBrush);
+    bitmap16(w, 2, 2, 2, 1);
+    const std::uint8_t reserved[22] = {}; // the header's bits pointer, then 18 reserved bytes
+    w.bytes(reserved);
+    const std::uint8_t rows[] = {0x40, 0, 0x80, 0}; // top row 0 1, bottom row 1 0
+    w.bytes(rows).end();
+    w.begin(wmr::SelectObject).word(0).end();
+    w.begin(wmr::CreatePenIndirect).word(5).word(0).word(0).dword(0).end();
+    w.begin(wmr::SelectObject).word(1).end();
+    w.begin(wmr::SetTextColor).dword(0x0000FF).end();
+    w.begin(wmr::SetBkColor).dword(0xFF0000).end();
+    w.begin(wmr::Rectangle).word(96).word(96).word(0).word(0).end();
+    w.setObjectCount(2);
+    const QImage image = readMetafile(w.finish(square96())).shown;
+    int red = 0;
+    int blue = 0;
+    for (int x = 20; x < 60; ++x) {
+        red += QColor(image.pixel(x, 40)) == QColor(255, 0, 0);
+        blue += QColor(image.pixel(x, 40)) == QColor(0, 0, 255);
+    }
+    EXPECT_EQ(red, 20);
+    EXPECT_EQ(blue, 20);
+}
+
+TEST(WmfPlayer, StretchBltAndBitBltDrawTheirBitmap16) {
+    formats::WmfWriter w;
+    // 2 x 1 pixels of 24 bits, red then blue, stretched over the top half.
+    w.begin(wmr::StretchBlt)
+        .dword(0x00CC0020)
+        .word(1)
+        .word(2)
+        .word(0)
+        .word(0)
+        .word(48)
+        .word(96)
+        .word(0)
+        .word(0);
+    bitmap16(w, 2, 1, 6, 24);
+    const std::uint8_t colours[] = {0, 0, 255, 255, 0, 0};
+    w.bytes(colours).end();
+    // 20 x 20 monochrome pixels, all 0 bits, blitted at (10, 60): in the text colour, green.
+    w.begin(wmr::SetTextColor).dword(0x00FF00).end();
+    w.begin(wmr::BitBlt).dword(0x00CC0020).word(0).word(0).word(20).word(20).word(60).word(10);
+    bitmap16(w, 20, 20, 4, 1);
+    const std::vector<std::uint8_t> bits(80, 0);
+    w.bytes(bits).end();
+    const QImage image = readMetafile(w.finish(square96())).shown;
+    EXPECT_EQ(QColor(image.pixel(20, 20)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(70, 20)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(image.pixel(20, 70)), QColor(0, 255, 0));
+    EXPECT_EQ(QColor(image.pixel(50, 70)), QColor(255, 255, 255));
 }
 
 TEST(WmfPlayer, StretchDibAndExtTextOut) {

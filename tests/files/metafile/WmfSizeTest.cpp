@@ -69,11 +69,11 @@ TEST(WmfSize, SavingAsWmfGrowsWithTheDrawing) {
          CostlyFiles::rotatedStretches(2048, 5),
          4096,
          {1024, 1024}},
-        // Three bitmaps of the whole frame: the first at full size (a 1-bit mask and 24-bit colours),
-        // the next ones coarser, within the frame once.
+        // Three bitmaps of 100 x 100 pixels turned over the whole frame: each is written as a bitmap of
+        // 16 pixels for each of its own at most (a 1-bit mask and 24-bit colours), not one of the frame.
         {"3 bitmaps of 100 pixels turned over 1024 pixels",
          turnedBitmaps(1024, 3),
-         1024 * 1024 * 25 / 8 + 4096,
+         3 * 16 * 100 * 100 * 25 / 8 + 4096,
          {512, 512}},
     };
     for (const Row& row : rows) {
