@@ -49,8 +49,11 @@ class Desktop:
         self.processes = []  # ours, ended in reverse order
         self.home = tempfile.mkdtemp(prefix="valdrine-e2e-home-")
         read_end, write_end = os.pipe()
+        # -noreset: by default the server starts over each time its last client leaves, and a client
+        # that connects meanwhile is refused; the window manager starting while xprop looks for it was
+        # refused so ("Unable to open X display") about once in twenty sessions on a busy machine.
         self.server = self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
-                                   "-nolisten", "tcp"], pass_fds=[write_end], with_display=False)
+                                   "-nolisten", "tcp", "-noreset"], pass_fds=[write_end], with_display=False)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             number = pipe.readline().strip()
