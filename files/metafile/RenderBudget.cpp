@@ -83,6 +83,8 @@ bool RenderBudget::antialias(const QPainterPath& path, bool filled, const QPen& 
         return std::isfinite(cost) && cost <= shapeShare && m_spent + cost <= pictureShare;
     };
     if (pen.style() != Qt::NoPen && pen.widthF() > 1 && fits()) {
+        if (!fewDashes(path, pen))
+            return false;
         QPainterPathStroker stroker(pen);
         cost += fillCost(stroker.createStroke(path), clip);
     }
@@ -90,6 +92,16 @@ bool RenderBudget::antialias(const QPainterPath& path, bool filled, const QPen& 
         return false;
     m_spent += cost;
     return true;
+}
+
+bool RenderBudget::fewDashes(const QPainterPath& path, const QPen& pen) {
+    if (pen.style() == Qt::SolidLine)
+        return true;
+    double period = 0;
+    for (const qreal dash : pen.dashPattern())
+        period += dash;
+    period *= pen.widthF();
+    return period > 0 && path.length() / period <= maxDashes;
 }
 
 qsizetype RenderBudget::glyphs(qsizetype count, double pixelSize) {

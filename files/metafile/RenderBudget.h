@@ -52,6 +52,12 @@ public:
     // within `clip`; if so its cost is taken from the picture's share.
     bool antialias(const QPainterPath& path, bool filled, const QPen& pen, const QRect& clip);
 
+    // The dashes of a wide pen beyond which its outline is not made to estimate its cost (each dash is a
+    // figure of its own: a long curve in short dashes made hundreds of megabytes of outline to estimate).
+    static constexpr double maxDashes = 4096;
+    // Whether `pen` along `path` makes few enough dashes (a solid pen makes none).
+    static bool fewDashes(const QPainterPath& path, const QPen& pen);
+
     // How many of `count` glyphs of `pixelSize` pixels a text record may draw; they are taken from
     // the picture's share.
     qsizetype glyphs(qsizetype count, double pixelSize);

@@ -1,9 +1,13 @@
 // The render budget: a shape that Qt's anti-aliasing would take seconds over is drawn aliased, an
 // ordinary one keeps its anti-aliasing however large, and glyphs stacked past their share are not drawn.
+#include "files/metafile/RenderBudget.h"
+
 #include "CostlyFiles.h"
 #include "files/MetafileFile.h"
 
 #include <QColor>
+#include <QPainterPath>
+#include <QPen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,3 +75,25 @@ TEST(RenderBudget, GlyphsStackedPastTheirShareAreNotDrawn) {
 }
 
 } // namespace
+
+TEST(RenderBudget, AWidePenInManyDashesIsNotOutlinedToEstimateItsCost) {
+    // Dashes of 4 and gaps of 2 pen widths: a period of 78 pixels at 13 pixels wide.
+    const QPen dashed(Qt::black, 13, Qt::DashLine);
+    struct Row {
+        const char* name;
+        QPen pen;
+        double length;
+        bool few;
+    };
+    const Row rows[] = {
+        {"10 dashes", dashed, 10 * 78.0, true},
+        {"4096 dashes", dashed, 4096 * 78.0, true},
+        {"5000 dashes", dashed, 5000 * 78.0, false},
+        {"a solid pen along the same line", QPen(Qt::black, 13), 5000 * 78.0, true},
+    };
+    for (const Row& row : rows) {
+        QPainterPath line;
+        line.lineTo(row.length, 0);
+        EXPECT_EQ(RenderBudget::fewDashes(line, row.pen), row.few) << row.name;
+    }
+}
