@@ -149,7 +149,7 @@ class Run:
             time.sleep(0.05)
             views = [view for view in self.sway.views_of(self.process.pid) if view.focused]
             seen[:] = [[view.client for view in views]] + seen[:1]
-            return views if views and seen[0] == seen[1] else None
+            return views if views and len(seen) == 2 and seen[0] == seen[1] else None
 
         views = wait_for("the program's window", settled, 20)
         if len(views) != 1:
