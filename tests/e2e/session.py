@@ -71,26 +71,18 @@ TEXT_AREAS = [("caption %s" % name, (l + 3, t + 3, w - 6, h - 6)) for name, (l, 
 TITLE_ROOM = 120  # the title bar's caption: all but this much at each end
 
 
-class Session:
-    def __init__(self, desktop, program, source, out):
-        self.desktop = desktop
-        self.program = program
-        self.source = source
-        self.out = out
-        self.step = 0
-        self.page = Picture(*PAGE_SIZE)
-        self.page.fill(0, 0, PAGE_SIZE[0], 1, BLACK)
-        self.page.fill(0, PAGE_SIZE[1] - 1, PAGE_SIZE[0], 1, BLACK)
-        self.page.fill(0, 0, 1, PAGE_SIZE[1], BLACK)
-        self.page.fill(PAGE_SIZE[0] - 1, 0, 1, PAGE_SIZE[1], BLACK)
-        self.rectangle = RECTANGLE_START
-        self.marker = None  # the eraser marker's top-left page point while it shows
-        self.pen = BLACK  # the page's pen colour, which "Effacer" draws the frame with
-        self.text_area = None  # where the stamped text is, until its pixels are taken into the model
-        self.work = os.path.join(out, "work")
-        os.makedirs(self.work, exist_ok=True)
+def blank_page():
+    """The page at start: white, with a one-pixel black frame."""
+    page = Picture(*PAGE_SIZE)
+    page.fill(0, 0, PAGE_SIZE[0], 1, BLACK)
+    page.fill(0, PAGE_SIZE[1] - 1, PAGE_SIZE[0], 1, BLACK)
+    page.fill(0, 0, 1, PAGE_SIZE[1], BLACK)
+    page.fill(PAGE_SIZE[0] - 1, 0, 1, PAGE_SIZE[1], BLACK)
+    return page
 
-    # Places.
+
+class WindowPlaces:
+    """Points of the window's controls on the screen, from its client area's place (`client`)."""
 
     def screen(self, x, y):
         """A point of the window's client area on the screen."""
@@ -102,6 +94,22 @@ class Session:
     def centre_of(self, button):
         left, top, width, height = BUTTONS[button]
         return self.screen(left + width // 2, top + height // 2)
+
+
+class Session(WindowPlaces):
+    def __init__(self, desktop, program, source, out):
+        self.desktop = desktop
+        self.program = program
+        self.source = source
+        self.out = out
+        self.step = 0
+        self.page = blank_page()
+        self.rectangle = RECTANGLE_START
+        self.marker = None  # the eraser marker's top-left page point while it shows
+        self.pen = BLACK  # the page's pen colour, which "Effacer" draws the frame with
+        self.text_area = None  # where the stamped text is, until its pixels are taken into the model
+        self.work = os.path.join(out, "work")
+        os.makedirs(self.work, exist_ok=True)
 
     def stamp(self, name):
         return Picture.read(os.path.join(self.source, "resources", "stamps", name.upper() + ".bmp"))

@@ -1,10 +1,10 @@
 #include "FileFixtures.h"
 #include "files/FileDetailsDelegate.h"
 #include "files/PictureDialog.h"
+#include "support/Eventually.h"
 #include "support/ScriptedDesktop.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -36,15 +36,6 @@ TEST(FileList, QtsTextsThatItsTranslationsLackAreFrench) {
         EXPECT_EQ(QCoreApplication::translate(c.context, c.source, c.disambiguation),
                   QString::fromUtf8(c.french))
             << c.source;
-}
-
-// Waits until `condition` holds, the event loop running, for at most 5 s.
-template <typename Condition> bool eventually(Condition condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
 }
 
 class DetailedList : public testing::Test {

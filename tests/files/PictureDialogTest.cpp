@@ -2,13 +2,13 @@
 
 #include "FileFixtures.h"
 #include "files/PicturePreview.h"
+#include "support/Eventually.h"
 #include "support/ScriptedDesktop.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
-#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QScreen>
@@ -69,15 +69,6 @@ TEST(PictureDialog, SettingsOfBothDialogs) {
         EXPECT_EQ(dialog->fileType(), 0);
         EXPECT_TRUE(dialog->isAncestorOf(dialog->preview()));
     }
-}
-
-// Waits until `condition` holds, the event loop running, for at most 5 s.
-template <typename Condition> bool eventually(Condition condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
 }
 
 // The names that the dialog's file list offers in `folder`.

@@ -31,8 +31,8 @@ sys.dont_write_bytecode = True  # the source folder stays as it is
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, ".."))
 from desktop import Failed, wait_for
-from pixels import BLACK, WHITE, Picture, describe
-from session import BUTTONS, PAGE_AT, PAGE_SIZE, PANEL_AT, RECTANGLE_START, THUMBNAILS
+from pixels import WHITE, Picture, describe
+from session import PAGE_AT, PAGE_SIZE, PANEL_AT, RECTANGLE_START, THUMBNAILS, WindowPlaces, blank_page
 from sway import SCREEN, Sway, missing_tools
 
 MWM_FUNCTIONS, MWM_FUNC_MAXIMIZE = 1, 16  # the Motif hints' flag for the functions field, and its bit
@@ -40,7 +40,7 @@ AWAY = (652, 360)  # in the client area: below the buttons, above the logo, clea
 MENU_ITEMS = 7  # "Copier", "Coller", "Annuler", "Sauver", "Ouvrir", "Effacer", "Quitter"
 
 
-class Run:
+class Run(WindowPlaces):
     """One start of the program in the session, and what the user does with its window."""
 
     def __init__(self, sway, program, source, out, name):
@@ -50,25 +50,12 @@ class Run:
         self.out = out
         self.name = name
         self.step = 0
-        self.page = Picture(*PAGE_SIZE)
-        for left, top, width, height in ((0, 0, PAGE_SIZE[0], 1), (0, PAGE_SIZE[1] - 1, PAGE_SIZE[0], 1),
-                                         (0, 0, 1, PAGE_SIZE[1]), (PAGE_SIZE[0] - 1, 0, 1, PAGE_SIZE[1])):
-            self.page.fill(left, top, width, height, BLACK)
+        self.page = blank_page()
         self.rectangle = RECTANGLE_START
         self.work = os.path.join(out, name + "-work")
         os.makedirs(self.work, exist_ok=True)
 
     # Places.
-
-    def screen(self, x, y):
-        return self.client[0] + x, self.client[1] + y
-
-    def on_page(self, x, y):
-        return self.screen(PAGE_AT[0] + x, PAGE_AT[1] + y)
-
-    def centre_of(self, button):
-        left, top, width, height = BUTTONS[button]
-        return self.screen(left + width // 2, top + height // 2)
 
     def page_of(self, shot):
         return shot.crop(self.client[0] + PAGE_AT[0], self.client[1] + PAGE_AT[1], *PAGE_SIZE)

@@ -31,6 +31,14 @@ bool dark(const QImage& image, int x, int y) {
     return qGray(image.pixel(x, y)) < 128;
 }
 
+// The pixels of `colour` in row y from x0 up to x1.
+int countInRow(const QImage& image, int y, int x0, int x1, const QColor& colour) {
+    int count = 0;
+    for (int x = x0; x < x1; ++x)
+        count += QColor(image.pixel(x, y)) == colour;
+    return count;
+}
+
 // Black fill, no outline.
 void blackFill(EmfBuilder& b) {
     b.record(emr::SelectObject, {nullPen}).record(emr::SelectObject, {blackBrush});
@@ -374,14 +382,8 @@ TEST(EmfPlayer, MonochromeBrushTakesTheTextAndBackgroundColours) {
         .record(emr::SelectObject, {nullPen})
         .record(emr::Rectangle, {0, 0, 96, 96});
     const QImage image = render(b);
-    int red = 0;
-    int blue = 0;
-    for (int x = 20; x < 60; ++x) {
-        red += QColor(image.pixel(x, 40)) == QColor(255, 0, 0);
-        blue += QColor(image.pixel(x, 40)) == QColor(0, 0, 255);
-    }
-    EXPECT_EQ(red, 20);
-    EXPECT_EQ(blue, 20);
+    EXPECT_EQ(countInRow(image, 40, 20, 60, QColor(255, 0, 0)), 20);
+    EXPECT_EQ(countInRow(image, 40, 20, 60, QColor(0, 0, 255)), 20);
 }
 
 TEST(EmfPlayer, AnEightBitBitmapWithAShortColourTableReadsWhatTheTableHolds) {
@@ -556,14 +558,8 @@ TEST(WmfPlayer, PatternBrushOfAMonochromeBitmap16TakesTheTextAndBackgroundColour
     w.begin(wmr::Rectangle).word(96).word(96).word(0).word(0).end();
     w.setObjectCount(2);
     const QImage image = readMetafile(w.finish(square96())).shown;
-    int red = 0;
-    int blue = 0;
-    for (int x = 20; x < 60; ++x) {
-        red += QColor(image.pixel(x, 40)) == QColor(255, 0, 0);
-        blue += QColor(image.pixel(x, 40)) == QColor(0, 0, 255);
-    }
-    EXPECT_EQ(red, 20);
-    EXPECT_EQ(blue, 20);
+    EXPECT_EQ(countInRow(image, 40, 20, 60, QColor(255, 0, 0)), 20);
+    EXPECT_EQ(countInRow(image, 40, 20, 60, QColor(0, 0, 255)), 20);
 }
 
 TEST(WmfPlayer, StretchBltAndBitBltDrawTheirBitmap16) {
