@@ -72,7 +72,14 @@ VALDRINE_ROW_LOOP Entry RowCodes::row(const Entry& e, std::uint32_t* row) const 
                 std::uint32_t* dst = row + x;
                 const std::uint32_t even = m_palette[m_fourBits ? value >> 4 : value];
                 const std::uint32_t odd = m_palette[m_fourBits ? value & 15 : value];
-                if (even == odd)
+                if (even == odd && x + n + 8 <= m_width) {
+                    // Line art is mostly short runs: whole blocks of 8 while the row has room past the
+                    // run, since the codes after it write those pixels again, so that no run ends in a loop
+                    // of single pixels.
+                    for (int i = 0; i < n; i += 8)
+                        for (int j = 0; j < 8; ++j)
+                            dst[i + j] = even;
+                } else if (even == odd)
                     std::fill_n(dst, n, even);
                 else
                     for (int i = 0; i < n; ++i)
