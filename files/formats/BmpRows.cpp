@@ -23,23 +23,30 @@ inline std::uint32_t widen(std::uint32_t pixel, const BmpRows::Channel& c) {
     return ((pixel >> c.shift) & c.mask) * c.mul >> c.down;
 }
 
-// 1 and 4 bits: the pixels of each whole byte copied from its table entry, then those of a last part byte.
-template <int perByte>
-[[gnu::always_inline]] inline void expandBytes(const std::uint8_t* src, std::uint32_t* dst, int width,
-                                               const Tables& t) {
-    const int whole = width / perByte;
+// Each pixel is the first colour with the bits in which the second differs where its bit is set: plain
+// arithmetic that the compiler vectorises, where a table of the pixels of each byte cost twice as long.
+VALDRINE_ROW_LOOP void expand1(const std::uint8_t* __restrict src, std::uint32_t* __restrict dst, int width,
+                               const Tables& t) {
+    const std::uint32_t first = t.palette[0];
+    const std::uint32_t differ = first ^ t.palette[1];
+    auto pixel = [=](std::uint32_t byte, int bit) {
+        return first ^ (differ & (0u - ((byte >> (7 - bit)) & 1u)));
+    };
+    const int whole = width / 8;
     for (int i = 0; i < whole; ++i)
-        std::memcpy(dst + perByte * i, t.bytePixels[src[i]], perByte * 4);
-    if (const int rest = width % perByte)
-        std::memcpy(dst + perByte * whole, t.bytePixels[src[whole]], std::size_t(rest) * 4);
+        for (int bit = 0; bit < 8; ++bit)
+            dst[8 * i + bit] = pixel(src[i], bit);
+    for (int x = 8 * whole; x < width; ++x)
+        dst[x] = pixel(src[whole], x % 8);
 }
 
-VALDRINE_ROW_LOOP void expand1(const std::uint8_t* src, std::uint32_t* dst, int width, const Tables& t) {
-    expandBytes<8>(src, dst, width, t);
-}
-
+// 4 bits: the two pixels of each whole byte copied from its table entry, then the one of a last half byte.
 VALDRINE_ROW_LOOP void expand4(const std::uint8_t* src, std::uint32_t* dst, int width, const Tables& t) {
-    expandBytes<2>(src, dst, width, t);
+    const int whole = width / 2;
+    for (int i = 0; i < whole; ++i)
+        std::memcpy(dst + 2 * i, t.bytePixels[src[i]].data(), 8);
+    if (width % 2)
+        dst[width - 1] = t.bytePixels[src[whole]][0];
 }
 
 // The pointers do not overlap (restrict: the compiler then gathers the lookups).
@@ -133,10 +140,8 @@ BmpRows::Decoder BmpRows::decoderFor(const BmpFormat& f, bool keepAlpha) {
         const auto palette = paletteOf(f);
         d.tables.palette = palette;
         const int bits = f.bitCount;
-        for (int b = 0; b < 256 && bits < 8; ++b)
-            for (int i = 0; i < 8 / bits; ++i)
-                d.tables.bytePixels[b][i] =
-                    palette[std::size_t(b >> (8 - bits * (i + 1))) & ((1u << bits) - 1)];
+        for (int b = 0; b < 256 && bits == 4; ++b)
+            d.tables.bytePixels[b] = {palette[std::size_t(b >> 4)], palette[std::size_t(b & 15)]};
         d.layout = bits == 1 ? Layout::Bytes1 : bits == 4 ? Layout::Bytes4 : Layout::Palette8;
         return d;
     }

@@ -33,8 +33,8 @@ struct BmpRows {
     // or the channels of the masks and the bits or-ed into every word (0xFF000000 for opaque output).
     struct Tables {
         std::array<std::uint32_t, 256> palette{};
-        // 1 and 4 bits: the pixels of each byte value (eight of them, or two), looked up a byte at a time.
-        std::uint32_t bytePixels[256][8];
+        // 4 bits: the two pixels of each byte value, looked up a byte at a time.
+        std::array<std::uint32_t, 2> bytePixels[256];
         Channel red, green, blue, alpha;
         std::uint32_t alphaOr = 0xFF000000u;
     };

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 using namespace bmptest;
@@ -446,6 +447,52 @@ TEST(BmpReader, RunLengthRunsOfEveryLength) {
             }
         }
     }
+}
+
+// Whichever order the rows are stored in, the same codes give the same rows: the bottom-up page is the
+// top-down one upside down. Wide bottom-up pages are decoded from a first pass that finds where each row
+// starts, narrow ones as they are stored; seeded streams of every escape, cut anywhere, cover both.
+TEST(BmpReader, RunLengthRowOrderOnlyTurnsThePage) {
+    std::mt19937 random(17);
+    auto next = [&](int below) { return std::uint8_t(random() % std::uint32_t(below)); };
+    int differ = 0;
+    for (int stream = 0; stream < 600; ++stream) {
+        Bytes data;
+        for (int code = next(120); code > 0; --code) {
+            switch (next(8)) {
+            case 0:
+                data.insert(data.end(), {0x00, 0x00});
+                break;
+            case 1:
+                data.insert(data.end(), {0x00, 0x02, next(40), next(4)});
+                break;
+            case 2: {
+                const std::uint8_t count = 3 + next(30);
+                data.insert(data.end(), {0x00, count});
+                for (int i = 0; i < (count + 1) / 2 * 2; ++i)
+                    data.push_back(next(4) * 0x11);
+                break;
+            }
+            case 3:
+                if (next(6) == 0)
+                    data.insert(data.end(), {0x00, 0x01});
+                break;
+            default:
+                data.insert(data.end(), {std::uint8_t(1 + next(50)), std::uint8_t(next(4) * 0x11)});
+            }
+        }
+        data.resize(data.size() - std::min<std::size_t>(data.size(), next(3)));
+        const int width = 12 + next(30);
+        const int height = 1 + next(12);
+        for (const std::uint32_t compression : {1u, 2u}) {
+            const Picture bottomUp = decode(rleFile(width, height, compression, data));
+            const Picture topDown = decode(rleFile(width, -height, compression, data));
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    differ += bottomUp.at(x, y) != topDown.at(x, height - 1 - y);
+        }
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(BmpReader, UncompressedFilesKeepNoOriginal) {
