@@ -56,6 +56,9 @@ std::vector<ShadingPieces::Piece> ShadingPieces::cut(const MetafileTriangle& tri
     const QPolygonF shown = ConvexClip::clip(QPolygonF{p[0], p[1], p[2]}, frame);
     if (shown.isEmpty())
         return pieces;
+    // The pieces reach `overlap` past the triangle's sides as well, over those of the triangles beside
+    // it in a mesh.
+    const QPolygonF reach = ConvexClip::clip(grown(p[0], p[1], p[2]), frame);
     const TriangleShading shading(triangle);
     const auto fanTriangles = static_cast<int>(shown.size()) - 2;
     int left = std::min(maxAcross * maxAcross, allowed);
@@ -68,14 +71,14 @@ std::vector<ShadingPieces::Piece> ShadingPieces::cut(const MetafileTriangle& tri
             std::max(1, std::min(wantedAcross(shading, a, b, c), static_cast<int>(std::sqrt(double(share)))));
         left -= across * across;
         if (across == 1 && fanTriangles == 1) {
-            pieces.push_back({shown, shading.colourAt((a + b + c) / 3)});
+            pieces.push_back({reach, shading.colourAt((a + b + c) / 3)});
             continue;
         }
         const QPointF u = (b - a) / across;
         const QPointF v = (c - a) / across;
         auto at = [&](int i, int j) { return a + u * i + v * j; };
         auto add = [&](QPointF q0, QPointF q1, QPointF q2) {
-            const QPolygonF piece = ConvexClip::clip(grown(q0, q1, q2), shown);
+            const QPolygonF piece = ConvexClip::clip(grown(q0, q1, q2), reach);
             if (!piece.isEmpty())
                 pieces.push_back({piece, shading.colourAt((q0 + q1 + q2) / 3)});
         };

@@ -133,6 +133,21 @@ TEST(ShadedTriangle, TwoTrianglesOfAMeshMeetWithoutASeam) {
             worst = std::max(worst, difference(shown.pixel(x, y), *colour));
         }
     EXPECT_LE(worst, 1);
+
+    // Saved as a Windows metafile and read again, with its pieces' edges anti-aliased: the pieces of each
+    // triangle reach over the other's, so that the diagonal shows no lighter line either, only the pieces'
+    // steps (two thirds of 255 / 16 levels at most).
+    const MetafilePicture picture = readMetafile(gradientFill(96, v, {{0, 1, 2}, {0, 2, 3}}));
+    const QImage again = readMetafile(metafileBytes(picture, true)).shown;
+    double diagonal = 0;
+    for (int x = 2; x < 94; ++x)
+        for (const int y : {x - 1, x, x + 1}) {
+            const QRgb ours = picture.shown.pixel(x, y);
+            diagonal = std::max(diagonal,
+                                difference(again.pixel(x, y),
+                                           {double(qRed(ours)), double(qGreen(ours)), double(qBlue(ours))}));
+        }
+    EXPECT_LE(diagonal, 255.0 / ShadingPieces::maxAcross * 2 / 3 + 1);
 }
 
 TEST(ShadedTriangle, DegenerateAndFarReachingTrianglesDrawWhatTheyHold) {
