@@ -409,20 +409,14 @@ bool EmfPlayer::playShape(const MetafileRecord& r) {
         };
         const std::size_t shapesAt = 28 + std::size_t{vertices} * 16;
         if (mode == 2) {
-            std::vector<std::pair<QPolygonF, QColor>> triangles;
+            std::vector<MetafileTriangle> triangles;
             for (std::uint32_t i = 0; i < shapes; ++i) {
                 const std::uint32_t a = r.u32(shapesAt + i * shapeSize);
                 const std::uint32_t b = r.u32(shapesAt + i * shapeSize + 4);
                 const std::uint32_t c = r.u32(shapesAt + i * shapeSize + 8);
                 if (a >= vertices || b >= vertices || c >= vertices)
                     continue;
-                const QColor ca = colour(a);
-                const QColor cb = colour(b);
-                const QColor cc = colour(c);
-                const QColor mean((ca.red() + cb.red() + cc.red()) / 3,
-                                  (ca.green() + cb.green() + cc.green()) / 3,
-                                  (ca.blue() + cb.blue() + cc.blue()) / 3);
-                triangles.emplace_back(QPolygonF{vertex(a), vertex(b), vertex(c)}, mean);
+                triangles.push_back({{vertex(a), vertex(b), vertex(c)}, {colour(a), colour(b), colour(c)}});
             }
             gradientTriangles(triangles);
         } else {

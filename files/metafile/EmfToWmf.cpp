@@ -1,5 +1,6 @@
 #include "files/metafile/EmfToWmf.h"
 
+#include "files/formats/EmfFormat.h"
 #include "files/formats/WmfFormat.h"
 #include "files/formats/WmfWriter.h"
 #include "files/metafile/EmfPlayer.h"
@@ -7,6 +8,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+
+namespace {
+
+// The triangles that the picture's GRADIENTFILL records shade, as many as each record holds at most.
+std::size_t shadedTriangles(const formats::EmfReader& emf) {
+    std::size_t count = 0;
+    emf.forEachRecord([&](const formats::MetafileRecord& r) {
+        if (r.type == formats::emr::GradientFill && r.u32(24) == 2)
+            count += std::min<std::size_t>(r.u32(20), r.params.size() / 12);
+        return true;
+    });
+    return count;
+}
+
+} // namespace
 
 std::vector<std::uint8_t> EmfToWmf::translate(const formats::EmfReader& emf) {
     namespace wmr = formats::wmr;
@@ -23,7 +40,7 @@ std::vector<std::uint8_t> EmfToWmf::translate(const formats::EmfReader& emf) {
     writer.begin(wmr::SetMapMode).word(8).end(); // MM_ANISOTROPIC: the window maps onto the placed picture
     writer.begin(wmr::SetWindowOrg).word(0).word(0).end();
     writer.begin(wmr::SetWindowExt).word(units(size.height())).word(units(size.width())).end();
-    WmfTarget target(writer, size, unitsPerPixel);
+    WmfTarget target(writer, size, unitsPerPixel, shadedTriangles(emf));
     EmfPlayer player(emf, target, size);
     player.play();
     target.finish();

@@ -10,10 +10,11 @@ class EmfToWmf {
 public:
     // The enhanced metafile is played through the same device context as on screen, and what it draws is
     // written as Windows-metafile records in the picture's own pixels: world transforms, mapping modes and
-    // paths come out as plain coordinates, curves as polygons, text as ANSI text with its font. What has
-    // no Windows-metafile form (gradients, alpha blending, rotated bitmaps) is kept as a bitmap of that
-    // part: a mask with AND, then the colours with OR, so that the rest of the picture shows around it.
-    // The placeable header and the records share one unit, up to 16 per pixel at 96 pixels per inch:
-    // the bounds are the picture frame in it, and the records' window is the same rectangle.
+    // paths come out as plain coordinates, curves as polygons, text as ANSI text with its font, gradients
+    // as bands and shaded triangles as pieces of one colour each. What else has no Windows-metafile form
+    // (alpha blending, rotated bitmaps) is kept as a bitmap of that part: a mask with AND, then the colours
+    // with OR, so that the rest of the picture shows around it. The placeable header and the records share
+    // one unit, up to 16 per pixel at 96 pixels per inch: the bounds are the picture frame in it, and the
+    // records' window is the same rectangle.
     static std::vector<std::uint8_t> translate(const formats::EmfReader& emf);
 };

@@ -98,7 +98,8 @@ protected:
                 double opacity = 1);
     void patBlt(const QRectF& destination, std::uint32_t rop);
     void gradientRects(const std::vector<std::pair<QRectF, std::pair<QColor, QColor>>>& rects, bool vertical);
-    void gradientTriangles(const std::vector<std::pair<QPolygonF, QColor>>& triangles);
+    // Triangles with their corners in logical units.
+    void gradientTriangles(const std::vector<MetafileTriangle>& triangles);
 
     // The record budget: false once maxRecords records have been played.
     bool takeRecord() { return ++m_recordsPlayed <= maxRecords; }

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -50,6 +51,13 @@ struct MetafileImage {
     double opacity = 1;
 };
 
+// A triangle in output pixels shaded between its corners: each point takes the corners' colours mixed by
+// its barycentric weights, so that each channel is an affine function of the position.
+struct MetafileTriangle {
+    std::array<QPointF, 3> corners;
+    std::array<QColor, 3> colours;
+};
+
 // Where a metafile player sends what it draws: onto a painter (the page's picture) or into another
 // metafile (an enhanced metafile saved as a Windows metafile). All geometry is in output pixels.
 class MetafileTarget {
@@ -65,4 +73,5 @@ public:
     // its left (top when `vertical`) side to `to` at the opposite one.
     virtual void drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical,
                               const QColor& from, const QColor& to) = 0;
+    virtual void drawShadedTriangle(const MetafileTriangle& triangle) = 0;
 };

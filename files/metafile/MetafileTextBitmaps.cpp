@@ -81,15 +81,11 @@ void MetafileInterpreter::gradientRects(
         m_target.drawGradient(rect.normalized(), toOutput(), vertical, colors.first, colors.second);
 }
 
-void MetafileInterpreter::gradientTriangles(const std::vector<std::pair<QPolygonF, QColor>>& triangles) {
-    // Each triangle in the mean of its corner colours: a gradient of three colours has no painter form.
+void MetafileInterpreter::gradientTriangles(const std::vector<MetafileTriangle>& triangles) {
     const QTransform t = toOutput();
-    MetafileStyle s; // no pen, drawn over what is there
-    for (const auto& [triangle, color] : triangles) {
-        QPainterPath path;
-        path.addPolygon(t.map(triangle));
-        path.closeSubpath();
-        s.brush = QBrush(color);
-        m_target.drawPath(path, s);
+    for (MetafileTriangle triangle : triangles) {
+        for (QPointF& corner : triangle.corners)
+            corner = t.map(corner);
+        m_target.drawShadedTriangle(triangle);
     }
 }

@@ -1,10 +1,14 @@
 #include "files/metafile/PainterTarget.h"
 
+#include "files/metafile/ConvexClip.h"
+#include "files/metafile/TriangleShading.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -23,6 +27,10 @@ QPainterPath onWholePixels(const QPainterPath& path) {
     }
     return snapped;
 }
+
+// The pixels of one band of a shaded triangle at most: the band's colours are worked out in an image of
+// this size, not in one of the triangle.
+constexpr int bandPixels = 1 << 16;
 
 } // namespace
 
@@ -238,5 +246,60 @@ void PainterTarget::drawGradient(const QRectF& rect, const QTransform& toOutput,
     m_painter.setPen(Qt::NoPen);
     m_painter.setBrush(gradient);
     m_painter.drawPolygon(toOutput.map(QPolygonF(rect)));
+    m_painter.restore();
+}
+
+void PainterTarget::drawShadedTriangle(const MetafileTriangle& triangle) {
+    if (!TriangleShading::placed(triangle))
+        return;
+    MetafileTriangle t = triangle;
+    if (m_aliased)
+        for (QPointF& p : t.corners)
+            p = QPointF(std::round(p.x()), std::round(p.y()));
+    const QRect reach = drawnArea();
+    const QPolygonF shown =
+        ConvexClip::clip(QPolygonF{t.corners[0], t.corners[1], t.corners[2]}, QRectF(reach));
+    if (shown.isEmpty())
+        return;
+    const QRect box = shown.boundingRect().toAlignedRect() & reach;
+    if (box.isEmpty())
+        return;
+    m_budget.cover(double(box.width()) * double(box.height()));
+    // Band by band: the colours of the band's pixels in an image, which then fills the band's part of
+    // the triangle. Rows are rounded up to blocks of 8 pixels.
+    const TriangleShading shading(t);
+    const int width = (box.width() + 7) / 8 * 8 + 8;
+    const int rows = std::clamp(bandPixels / width, 1, box.height());
+    // The brush shares the pixels, which are written through their own pointer: written through the
+    // image, they would be copied for each band the brush of the one before still shares.
+    std::vector<QRgb> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
+    const QImage band(reinterpret_cast<const uchar*>(pixels.data()), width, rows, width * 4,
+                      QImage::Format_RGB32);
+    m_painter.save();
+    m_painter.resetTransform();
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (int top = box.top(); top <= box.bottom(); top += rows) {
+        const QPolygonF part = ConvexClip::clip(shown, QRectF(box.left(), top, box.width(), rows));
+        if (part.isEmpty())
+            continue;
+        const QRectF partBox = part.boundingRect();
+        const int left = std::max(box.left(), static_cast<int>(std::floor(partBox.left())));
+        const int right = std::min(box.right() + 1, static_cast<int>(std::ceil(partBox.right())));
+        const int count = (right - left + 7) / 8 * 8;
+        if (count <= 0)
+            continue;
+        const int offset = left - box.left();
+        for (int y = 0; y < rows; ++y)
+            shading.fillRow(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                offset,
+                            count, QPointF(left + 0.5, top + y + 0.5));
+        QBrush brush(band);
+        brush.setTransform(QTransform::fromTranslate(box.left(), top));
+        QPainterPath path;
+        path.addPolygon(part);
+        path.closeSubpath();
+        m_painter.fillPath(path, brush);
+    }
     m_painter.restore();
 }

@@ -20,6 +20,10 @@ public:
     void drawImage(const MetafileImage& image) override;
     void drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical, const QColor& from,
                       const QColor& to) override;
+    // Without anti-aliasing, each pixel whose centre it holds in the colour there, as GDI shades
+    // triangles: the triangles of a mesh meet without a seam, where anti-aliased edges would let the
+    // background show through every side they share.
+    void drawShadedTriangle(const MetafileTriangle& triangle) override;
 
 private:
     // Sets the composition for a line mode (R2_*); false when nothing is to be drawn.

@@ -4,12 +4,14 @@
 #include "files/metafile/CodePage.h"
 #include "files/metafile/MetafileBitmap.h"
 #include "files/metafile/MetafileStyles.h"
+#include "files/metafile/ShadingPieces.h"
 #include "files/metafile/WmfTextRuns.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <new>
 #include <numbers>
 #include <numeric>
@@ -76,11 +78,14 @@ std::vector<std::uint8_t> monochromeDib(QSize size, std::size_t rowBytes) {
 
 } // namespace
 
-WmfTarget::WmfTarget(formats::WmfWriter& writer, QSize picture, double unitsPerPixel)
+WmfTarget::WmfTarget(formats::WmfWriter& writer, QSize picture, double unitsPerPixel,
+                     std::size_t shadedTriangles)
     : m_writer(writer)
     , m_picture(picture)
     , m_scale(unitsPerPixel)
-    , m_rasterPixelsLeft(double(picture.width()) * double(picture.height())) {}
+    , m_rasterPixelsLeft(double(picture.width()) * double(picture.height()))
+    , m_shadingPiecesLeft(ShadingPieces::maxForAPicture)
+    , m_shadedTrianglesLeft(shadedTriangles) {}
 
 int WmfTarget::unit(double pixels) const {
     return toWord(pixels * m_scale);
@@ -498,6 +503,30 @@ void WmfTarget::drawGradient(const QRectF& rect, const QTransform& toOutput, boo
         QPainterPath path;
         path.addPolygon(toOutput.map(QPolygonF(band)));
         path.closeSubpath();
+        drawPath(path, style);
+    }
+}
+
+void WmfTarget::drawShadedTriangle(const MetafileTriangle& triangle) {
+    const QRectF frame = QRectF(QPointF(0, 0), QSizeF(m_picture)).adjusted(-1, -1, 1, 1);
+    // The pieces of a colour filled together: they all turn the same way, so that where two of them
+    // overlap the winding rule fills them once.
+    const std::size_t share = m_shadingPiecesLeft / std::max<std::size_t>(1, m_shadedTrianglesLeft);
+    if (m_shadedTrianglesLeft > 0)
+        --m_shadedTrianglesLeft;
+    const auto pieces = ShadingPieces::cut(
+        triangle, frame, static_cast<int>(std::min<std::size_t>(share, ShadingPieces::maxForAPicture)));
+    m_shadingPiecesLeft -= std::min(m_shadingPiecesLeft, pieces.size());
+    std::map<QRgb, QPainterPath> byColour;
+    for (const ShadingPieces::Piece& piece : pieces) {
+        QPainterPath& path = byColour[piece.colour.rgb()];
+        path.setFillRule(Qt::WindingFill);
+        path.addPolygon(piece.polygon);
+        path.closeSubpath();
+    }
+    MetafileStyle style; // no pen
+    for (const auto& [colour, path] : byColour) {
+        style.brush = QBrush(QColor(colour));
         drawPath(path, style);
     }
 }

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,7 +18,8 @@
 // drawing needs them and deleted when replaced, so that at most a few slots are ever in use.
 class WmfTarget : public MetafileTarget {
 public:
-    WmfTarget(formats::WmfWriter& writer, QSize picture, double unitsPerPixel);
+    // `shadedTriangles`: how many the picture draws, which share out its shading pieces.
+    WmfTarget(formats::WmfWriter& writer, QSize picture, double unitsPerPixel, std::size_t shadedTriangles);
     // Ends what is open (a clip) and deletes the objects still alive.
     void finish();
     // The object slots the records use: what the metafile header announces.
@@ -29,6 +31,9 @@ public:
     void drawImage(const MetafileImage& image) override;
     void drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical, const QColor& from,
                       const QColor& to) override;
+    // As flat pieces (ShadingPieces), those of one colour in one record with one brush. Each triangle
+    // may take the pieces left over the triangles left, so that the picture's are shared out evenly.
+    void drawShadedTriangle(const MetafileTriangle& triangle) override;
 
 private:
     enum Kind { Pen, Brush, Font };
@@ -69,6 +74,8 @@ private:
     bool m_clipped = false;
     std::optional<WmfClip> m_clipRecords; // the open clip as written
     std::optional<QPainterPath> m_clip;
-    std::vector<bool> m_slots; // slots in use
-    double m_rasterPixelsLeft; // what the bitmaps standing for drawings may still cover
+    std::vector<bool> m_slots;       // slots in use
+    double m_rasterPixelsLeft;       // what the bitmaps standing for drawings may still cover
+    std::size_t m_shadingPiecesLeft; // the pieces that shaded triangles may still be cut into
+    std::size_t m_shadedTrianglesLeft;
 };

@@ -8,6 +8,7 @@
 #include "files/PictureFile.h"
 #include "files/PicturePreview.h"
 #include "files/formats/EmfFormat.h"
+#include "files/metafile/ShadingPieces.h"
 #include "metafile/EmfBuilder.h"
 #include "support/ScriptedDesktop.h"
 
@@ -48,8 +49,11 @@ TEST(CostlyFiles, EachOpensPreviewsAndSavesInProportionToWhatItDraws) {
          4096},
         {"100 glyphs of the frame's height at one place", "lettres.emf",
          CostlyFiles::stackedGlyphs(side, 100), 4096},
-        {"3 gradient triangles", "degrade3.emf", CostlyFiles::gradientTriangles(side, 3), 4096},
-        {"60 gradient triangles", "degrade60.emf", CostlyFiles::gradientTriangles(side, 60), 16384},
+        // Shaded triangles become flat pieces of 64 bytes at most: 256 a triangle, 4096 a picture.
+        {"3 gradient triangles", "degrade3.emf", CostlyFiles::gradientTriangles(side, 3),
+         3 * 64 * ShadingPieces::maxAcross * ShadingPieces::maxAcross + 4096},
+        {"60 gradient triangles", "degrade60.emf", CostlyFiles::gradientTriangles(side, 60),
+         64 * ShadingPieces::maxForAPicture + 4096},
         {"a gradient rectangle", "bandes.emf", CostlyFiles::gradientRectangle(side), 32768},
         {"5 one-pixel bitmaps turned over the frame", "tourne.emf", CostlyFiles::rotatedStretches(side, 5),
          4096},

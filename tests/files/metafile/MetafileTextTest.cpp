@@ -45,6 +45,7 @@ public:
     }
     void drawImage(const MetafileImage&) override {}
     void drawGradient(const QRectF&, const QTransform&, bool, const QColor&, const QColor&) override {}
+    void drawShadedTriangle(const MetafileTriangle&) override {}
     QStringList texts;
 };
 

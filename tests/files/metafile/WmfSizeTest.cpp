@@ -1,5 +1,5 @@
 // Saving an enhanced metafile as a Windows metafile grows with the drawing, not with the frame: gradients
-// become bands and polygons, a small turned bitmap becomes shapes, the bitmaps that stand for what has no
+// become bands and flat pieces, a small turned bitmap becomes shapes, the bitmaps that stand for what has no
 // Windows form cover the frame once at most, and the writer refuses a file past its limit with the
 // French failure instead of taking memory without end.
 #include "CostlyFiles.h"
@@ -9,6 +9,7 @@
 #include "files/formats/EmfFormat.h"
 #include "files/formats/WmfReader.h"
 #include "files/formats/WmfWriter.h"
+#include "files/metafile/ShadingPieces.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t shadingPieceBytes = 64;
 
 // A bottom-up 24-bit bitmap of `side` x `side` pixels in one colour.
 Bytes squareDib(int side, std::uint32_t rgb) {
@@ -59,10 +62,16 @@ TEST(WmfSize, SavingAsWmfGrowsWithTheDrawing) {
     };
     const Row rows[] = {
         // Each of these once wrote a 24-bit mask and a 24-bit bitmap of the part of the frame it covered.
-        {"3 gradient triangles over 2048 pixels", CostlyFiles::gradientTriangles(2048, 3), 4096, {100, 100}},
+        // A shaded triangle becomes flat pieces, each a brush (30 bytes with its selection and deletion)
+        // and its share of a polygon record (up to 6 points), 64 bytes at most: 256 pieces a triangle at
+        // most, and 4096 for the picture, shared out among its triangles (one each past that).
+        {"3 gradient triangles over 2048 pixels",
+         CostlyFiles::gradientTriangles(2048, 3),
+         3 * shadingPieceBytes * ShadingPieces::maxAcross * ShadingPieces::maxAcross + 4096,
+         {100, 100}},
         {"60 gradient triangles over 2048 pixels",
          CostlyFiles::gradientTriangles(2048, 60),
-         16384,
+         shadingPieceBytes * ShadingPieces::maxForAPicture + 4096,
          {100, 100}},
         {"a gradient rectangle over 2048 pixels", CostlyFiles::gradientRectangle(2048), 32768, {100, 100}},
         {"5 one-pixel bitmaps turned over 2048 pixels",
