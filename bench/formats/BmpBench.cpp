@@ -341,28 +341,31 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // For one direction ("read" or "write"): ours, the fastest peer's time and name.
+    // For one direction ("read" or "write"): ours, the fastest peer's time and name. Peers are compared by
+    // x_bound, each measured against the same bound in the same iterations as its own time, so that a
+    // load that changes between two benchmarks does not change their ratio.
     void line(const std::string& variant, const std::string& size, const char* direction,
               double target) const {
         const auto ours = results.find(std::string(direction) + "/" + variant + size);
         if (ours == results.end())
             return;
         std::string peer = "-";
-        double peerMs = 0;
+        Result fastest;
         for (const char* name : {"qt", "stb", "gdk", "magick"}) {
             const auto found = results.find(std::string(name) + "_" + direction + "/" + variant + size);
-            if (found != results.end() && (peerMs == 0 || found->second.ms < peerMs)) {
-                peerMs = found->second.ms;
+            if (found != results.end() && (fastest.xBound == 0 || found->second.xBound < fastest.xBound)) {
+                fastest = found->second;
                 peer = name;
             }
         }
-        const double xPeer = peerMs > 0 ? peerMs / ours->second.ms : 0;
+        const double xPeer = fastest.xBound > 0 ? fastest.xBound / ours->second.xBound : 0;
         // Peers are a target for reads (into 32-bit pixels); a peer's write may store another depth.
         const bool reading = std::strcmp(direction, "read") == 0;
-        const bool met = ours->second.xBound <= target && (!reading || peerMs == 0 || xPeer >= peerTarget);
+        const bool met =
+            ours->second.xBound <= target && (!reading || fastest.xBound == 0 || xPeer >= peerTarget);
         std::printf("%-16s %-5s %8.2f ms  x_bound %5.2f (<= %.1f)  %-6s %8.2f ms  x_peer %5.2f %s  %s\n",
                     variant.c_str(), direction, ours->second.ms, ours->second.xBound, target, peer.c_str(),
-                    peerMs, xPeer, reading ? "(>= 2)" : "      ", met ? "" : "MISSED");
+                    fastest.ms, xPeer, reading ? "(>= 2)" : "      ", met ? "" : "MISSED");
     }
 };
 
@@ -442,7 +445,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
     std::printf(
         "\nBMP at 4000 x 3000, one core: x_bound = time / (memcpy of the file + memset of the pixels), "
-        "x_peer = the fastest peer's time / ours\n");
+        "x_peer = the fastest peer's x_bound / ours (its time / ours, under one load)\n");
     for (const auto& v : variants) {
         const Targets t = targetsOf(v.name);
         collector.line(v.name, "/4000x3000", "read", t.read);
