@@ -96,8 +96,11 @@ void TriangleShading::fillRow(QRgb* row, int count, QPointF first) const {
         from = std::max(from, std::min(a, b));
         to = std::min(to, std::max(a, b));
     }
-    const auto blocks = [](double x) { return static_cast<int>(x / 8) * 8; };
-    const int fastFrom = to > from ? std::min(count, blocks(std::ceil(from) + 7)) : count;
+    // Rounded down to a whole block, within the row.
+    const auto blocks = [count](double x) {
+        return static_cast<int>(std::clamp(x, 0.0, double(count)) / 8) * 8;
+    };
+    const int fastFrom = to > from ? blocks(std::ceil(from) + 7) : count;
     const int fastTo = to > from ? std::max(fastFrom, blocks(std::floor(to) - 7)) : count;
     auto heldPixel = [&](int x) {
         const auto u = static_cast<std::uint32_t>(x);

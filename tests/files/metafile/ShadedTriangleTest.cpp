@@ -9,6 +9,7 @@
 #include "files/formats/WmfFormat.h"
 #include "files/formats/WmfReader.h"
 #include "files/metafile/ShadingPieces.h"
+#include "files/metafile/TriangleShading.h"
 
 #include <QColor>
 #include <QPointF>
@@ -114,6 +115,36 @@ TEST(ShadedTriangle, EachPixelTakesTheCornersMixedByItsBarycentricWeights) {
     }
     for (const Point p : {Point{48, 48}, {60, 60}, {95, 95}, {95, 1}})
         EXPECT_EQ(QColor(shown.pixel(p.x, p.y)), white) << p.x << "," << p.y;
+}
+
+// A row of pixels takes the colour at each centre, held to 0-255 past the triangle, whether the row
+// crosses the triangle, runs beside it, or its channels change by more than a level a pixel.
+TEST(ShadedTriangle, EachPixelOfARowTakesTheColourAtItsCentre) {
+    struct Row {
+        const char* name;
+        MetafileTriangle triangle;
+        QPointF first;
+    };
+    const Row rows[] = {
+        {"across a large triangle",
+         {{QPointF(0, 0), {4000, 0}, {0, 3000}}, {red, green, blue}},
+         {100.5, 50.5}},
+        {"beside it, all held", {{QPointF(0, 0), {40, 0}, {0, 30}}, {red, green, blue}}, {-200.5, 80.5}},
+        {"over a steep one", {{QPointF(0, 0), {3, 0}, {0, 2}}, {red, green, blue}}, {-20.5, 0.5}},
+        {"from far away", {{QPointF(-1e9, 0), {1e9, 0}, {0, 1e9}}, {blue, white, red}}, {-30.5, 10.5}},
+    };
+    for (const Row& row : rows) {
+        const TriangleShading shading(row.triangle);
+        std::vector<QRgb> pixels(64);
+        shading.fillRow(pixels.data(), 64, row.first);
+        for (int x = 0; x < 64; ++x) {
+            const auto v = shading.at(row.first + QPointF(x, 0));
+            const std::array<double, 3> held{std::clamp(v[0], 0.0, 255.0), std::clamp(v[1], 0.0, 255.0),
+                                             std::clamp(v[2], 0.0, 255.0)};
+            EXPECT_LE(difference(pixels[std::size_t(x)], held), 0.51) << row.name << " " << x;
+            EXPECT_EQ(qAlpha(pixels[std::size_t(x)]), 255) << row.name << " " << x;
+        }
+    }
 }
 
 TEST(ShadedTriangle, TwoTrianglesOfAMeshMeetWithoutASeam) {
