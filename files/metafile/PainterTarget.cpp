@@ -1,7 +1,7 @@
 #include "files/metafile/PainterTarget.h"
 
-#include "files/metafile/ConvexClip.h"
 #include "files/metafile/TriangleShading.h"
+#include "files/metafile/TriangleSpans.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -256,17 +256,15 @@ void PainterTarget::drawShadedTriangle(const MetafileTriangle& triangle) {
     if (m_aliased)
         for (QPointF& p : t.corners)
             p = QPointF(std::round(p.x()), std::round(p.y()));
-    const QRect reach = drawnArea();
-    const QPolygonF shown =
-        ConvexClip::clip(QPolygonF{t.corners[0], t.corners[1], t.corners[2]}, QRectF(reach));
-    if (shown.isEmpty())
-        return;
-    const QRect box = shown.boundingRect().toAlignedRect() & reach;
+    const TriangleSpans spans(t.corners);
+    const QRect box = spans.within(drawnArea());
     if (box.isEmpty())
         return;
     m_budget.cover(double(box.width()) * double(box.height()));
-    // Band by band: the colours of the band's pixels in an image, which then fills the band's part of
-    // the triangle. Rows are rounded up to blocks of 8 pixels.
+    // Band by band: the colours of the pixels that the triangle holds in each row of the band, in an
+    // image that then fills exactly those pixels, through a polygon of whole pixels that steps from row
+    // to row (so that the painter's own rounding of a slanted side cannot leave a gap between two
+    // triangles). Rows of colours are worked out in blocks of 8 pixels.
     const TriangleShading shading(t);
     const int width = (box.width() + 7) / 8 * 8 + 8;
     const int rows = std::clamp(bandPixels / width, 1, box.height());
@@ -275,29 +273,39 @@ void PainterTarget::drawShadedTriangle(const MetafileTriangle& triangle) {
     std::vector<QRgb> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
     const QImage band(reinterpret_cast<const uchar*>(pixels.data()), width, rows, width * 4,
                       QImage::Format_RGB32);
+    std::vector<std::pair<int, int>> runs(static_cast<std::size_t>(rows));
     m_painter.save();
     m_painter.resetTransform();
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (int top = box.top(); top <= box.bottom(); top += rows) {
-        const QPolygonF part = ConvexClip::clip(shown, QRectF(box.left(), top, box.width(), rows));
-        if (part.isEmpty())
+        const int count = std::min(rows, box.bottom() + 1 - top);
+        bool any = false;
+        for (int i = 0; i < count; ++i) {
+            const auto [first, end] = spans.row(top + i, box.left(), box.right() + 1);
+            runs[static_cast<std::size_t>(i)] = {first, end};
+            if (first == end)
+                continue;
+            any = true;
+            // From a whole block of the band's row, which the vector stores take best.
+            const int from = box.left() + (first - box.left()) / 8 * 8;
+            shading.fillRow(pixels.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(from - box.left()),
+                            (end - from + 7) / 8 * 8, QPointF(from + 0.5, top + i + 0.5));
+        }
+        if (!any)
             continue;
-        const QRectF partBox = part.boundingRect();
-        const int left = std::max(box.left(), static_cast<int>(std::floor(partBox.left())));
-        const int right = std::min(box.right() + 1, static_cast<int>(std::ceil(partBox.right())));
-        const int count = (right - left + 7) / 8 * 8;
-        if (count <= 0)
-            continue;
-        const int offset = left - box.left();
-        for (int y = 0; y < rows; ++y)
-            shading.fillRow(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                offset,
-                            count, QPointF(left + 0.5, top + y + 0.5));
+        QPolygonF steps;
+        for (int i = 0; i < count; ++i)
+            steps << QPointF(runs[static_cast<std::size_t>(i)].first, top + i)
+                  << QPointF(runs[static_cast<std::size_t>(i)].first, top + i + 1);
+        for (int i = count - 1; i >= 0; --i)
+            steps << QPointF(runs[static_cast<std::size_t>(i)].second, top + i + 1)
+                  << QPointF(runs[static_cast<std::size_t>(i)].second, top + i);
         QBrush brush(band);
         brush.setTransform(QTransform::fromTranslate(box.left(), top));
         QPainterPath path;
-        path.addPolygon(part);
+        path.addPolygon(steps);
         path.closeSubpath();
         m_painter.fillPath(path, brush);
     }

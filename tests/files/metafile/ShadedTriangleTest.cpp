@@ -80,6 +80,17 @@ std::optional<std::array<double, 3>> expected(QPointF p, const Vertex& a, const 
                                  wa * a.colour.blue() + wb * b.colour.blue() + wc * c.colour.blue()};
 }
 
+// Whether `p` is within 1/64 pixel of the line through a and b.
+bool nearLine(QPointF p, const Vertex& a, const Vertex& b) {
+    const QPointF d(double(b.x) - a.x, double(b.y) - a.y);
+    const double cross = d.x() * (p.y() - a.y) - d.y() * (p.x() - a.x);
+    return std::abs(cross) / std::hypot(d.x(), d.y()) < 1.0 / 64;
+}
+
+bool nearASide(QPointF p, const Vertex& a, const Vertex& b, const Vertex& c) {
+    return nearLine(p, a, b) || nearLine(p, b, c) || nearLine(p, c, a);
+}
+
 // The largest difference in one channel between a pixel and a colour.
 double difference(QRgb pixel, const std::array<double, 3>& colour) {
     return std::max({std::abs(qRed(pixel) - colour[0]), std::abs(qGreen(pixel) - colour[1]),
@@ -145,6 +156,52 @@ TEST(ShadedTriangle, EachPixelOfARowTakesTheColourAtItsCentre) {
             EXPECT_EQ(qAlpha(pixels[std::size_t(x)]), 255) << row.name << " " << x;
         }
     }
+}
+
+// A triangle over many bands of rows (the colours are worked out a band at a time): every pixel as
+// computed, the rows where bands meet too, and none past its sides. A pixel whose centre is within 1/64
+// pixel of a side may be taken or not, as the rasterizer rounds.
+TEST(ShadedTriangle, ALargeTriangleIsShadedAlikeInEveryBand) {
+    const std::vector<Vertex> v = {{1000, 20, red}, {1040, 1050, green}, {10, 700, white}};
+    const QImage shown = readMetafile(gradientFill(1056, v, {{0, 1, 2}})).shown;
+    double inside = 0;
+    double outside = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            if (nearASide(centre, v[0], v[1], v[2]))
+                continue;
+            if (const auto colour = expected(centre, v[0], v[1], v[2]))
+                inside = std::max(inside, difference(shown.pixel(x, y), *colour));
+            else
+                outside = std::max(outside, difference(shown.pixel(x, y), {255, 255, 255}));
+        }
+    EXPECT_LE(inside, 1);
+    EXPECT_EQ(outside, 0);
+}
+
+// Two triangles sharing a slanted side over many bands, which cut that side at the same points for
+// both: no pixel between them is left white or takes another colour than theirs.
+TEST(ShadedTriangle, TwoTrianglesMeetWithoutAGapOverManyBands) {
+    const std::vector<Vertex> v = {{0, 0, red}, {1056, 0, green}, {1000, 1056, blue}, {30, 1000, white}};
+    const QImage shown = readMetafile(gradientFill(1056, v, {{0, 1, 2}, {0, 2, 3}})).shown;
+    double worst = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            if (nearLine(centre, v[0], v[1]) || nearLine(centre, v[1], v[2]) ||
+                nearLine(centre, v[2], v[3]) || nearLine(centre, v[3], v[0]))
+                continue; // the outer sides, as the rasterizer rounds
+            const QRgb pixel = shown.pixel(x, y);
+            const auto first = expected(centre, v[0], v[1], v[2]);
+            const auto second = expected(centre, v[0], v[2], v[3]);
+            double off = first || second ? 255 : difference(pixel, {255, 255, 255});
+            for (const auto& colour : {first, second})
+                if (colour)
+                    off = std::min(off, difference(pixel, *colour));
+            worst = std::max(worst, off);
+        }
+    EXPECT_LE(worst, 1);
 }
 
 TEST(ShadedTriangle, TwoTrianglesOfAMeshMeetWithoutASeam) {
