@@ -257,8 +257,19 @@ TEST(ShadedTriangle, DegenerateAndFarReachingTrianglesDrawWhatTheyHold) {
     };
     for (const Row& row : rows) {
         const auto& v = row.vertices;
-        const QImage shown = readMetafile(gradientFill(96, v, {{0, 1, 2}})).shown;
+        const MetafilePicture picture = readMetafile(gradientFill(96, v, {{0, 1, 2}}));
+        const QImage& shown = picture.shown;
         ASSERT_EQ(shown.size(), QSize(96, 96)) << row.name;
+        // Saved as a Windows metafile: the pieces of the part in the frame (none for nothing), whose
+        // middle shows the colour there within a piece's step.
+        const std::vector<std::uint8_t> wmf = metafileBytes(picture, true);
+        EXPECT_LE(wmf.size(), std::size_t(ShadingPieces::maxAcross * ShadingPieces::maxAcross * 64 + 1024))
+            << row.name;
+        const QRgb middle = readMetafile(wmf).shown.pixel(48, 24);
+        EXPECT_LE(difference(middle, {double(qRed(shown.pixel(48, 24))), double(qGreen(shown.pixel(48, 24))),
+                                      double(qBlue(shown.pixel(48, 24)))}),
+                  255.0 / ShadingPieces::maxAcross * 2 / 3 + 1)
+            << row.name;
         double worst = 0;
         for (int y = 0; y < 96; ++y)
             for (int x = 0; x < 96; ++x) {
