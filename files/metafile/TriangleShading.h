@@ -22,8 +22,8 @@ public:
     std::array<double, 3> at(QPointF point) const;
     // The colour at `point`, rounded and held to 0-255.
     QColor colourAt(QPointF point) const;
-    // The opaque colours of `count` pixels along a row, a multiple of 8, the first one's centre at
-    // `first`. Pixels outside the triangle take the channels held to 0-255.
+    // The opaque colours of `count` pixels along a row, the first one's centre at `first`. Pixels outside
+    // the triangle take the channels held to 0-255.
     void fillRow(QRgb* row, int count, QPointF first) const;
 
 private:
