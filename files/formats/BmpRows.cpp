@@ -82,16 +82,38 @@ VALDRINE_ROW_LOOP void bgrx32(const std::uint8_t* src, std::uint32_t* dst, int w
         dst[x] = load32(src + 4 * x) | t.alphaOr;
 }
 
-VALDRINE_ROW_LOOP void fields16(const std::uint8_t* src, std::uint32_t* dst, int width, const Tables& t) {
-    const BmpRows::Channel r = t.red, g = t.green, b = t.blue, a = t.alpha;
+// 16-bit pixels through the given channels. Inlined with constant channels (the usual layouts, below), it
+// becomes constant shifts and multiplies, which take half the time of variable ones.
+[[gnu::always_inline]] inline void fields16With(const std::uint8_t* src, std::uint32_t* dst, int width,
+                                                std::uint32_t alphaOr, BmpRows::Channel r, BmpRows::Channel g,
+                                                BmpRows::Channel b, BmpRows::Channel a) {
     for (int x = 0; x < width; ++x) {
         std::uint16_t stored;
         std::memcpy(&stored, src + 2 * x, 2);
         if constexpr (std::endian::native == std::endian::big)
             stored = std::uint16_t(stored >> 8 | stored << 8);
         const std::uint32_t v = stored;
-        dst[x] = t.alphaOr | (widen(v, a) << 24) | (widen(v, r) << 16) | (widen(v, g) << 8) | widen(v, b);
+        dst[x] = alphaOr | (widen(v, a) << 24) | (widen(v, r) << 16) | (widen(v, g) << 8) | widen(v, b);
     }
+}
+
+VALDRINE_ROW_LOOP void fields16(const std::uint8_t* src, std::uint32_t* dst, int width, const Tables& t) {
+    fields16With(src, dst, width, t.alphaOr, t.red, t.green, t.blue, t.alpha);
+}
+
+template <std::uint32_t red, std::uint32_t green, std::uint32_t blue>
+[[gnu::always_inline]] inline void opaque16(const std::uint8_t* src, std::uint32_t* dst, int width) {
+    constexpr BmpRows::Channel r = BmpRows::channel(red), g = BmpRows::channel(green),
+                               b = BmpRows::channel(blue);
+    fields16With(src, dst, width, 0xFF000000u, r, g, b, {});
+}
+
+VALDRINE_ROW_LOOP void rgb555(const std::uint8_t* src, std::uint32_t* dst, int width, const Tables&) {
+    opaque16<0x7C00, 0x3E0, 0x1F>(src, dst, width);
+}
+
+VALDRINE_ROW_LOOP void rgb565(const std::uint8_t* src, std::uint32_t* dst, int width, const Tables&) {
+    opaque16<0xF800, 0x7E0, 0x1F>(src, dst, width);
 }
 
 VALDRINE_ROW_LOOP void fields32(const std::uint8_t* src, std::uint32_t* dst, int width, const Tables& t) {
@@ -103,26 +125,6 @@ VALDRINE_ROW_LOOP void fields32(const std::uint8_t* src, std::uint32_t* dst, int
 }
 
 } // namespace
-
-BmpRows::Channel BmpRows::channel(std::uint32_t mask) {
-    Channel c;
-    if (mask == 0)
-        return c;
-    c.shift = std::uint32_t(std::countr_zero(mask));
-    c.mask = mask >> c.shift;
-    const auto bits = std::uint32_t(std::bit_width(c.mask));
-    if (bits >= 8) {
-        c.mul = 1;
-        c.down = bits - 8;
-        return c;
-    }
-    // Enough copies of the value side by side to fill 8 bits, then the top 8 of them.
-    const std::uint32_t copies = (8 + bits - 1) / bits;
-    for (std::uint32_t i = 0; i < copies; ++i)
-        c.mul |= 1u << (i * bits);
-    c.down = copies * bits - 8;
-    return c;
-}
 
 std::array<std::uint32_t, 256> BmpRows::paletteOf(const BmpFormat& f) {
     std::array<std::uint32_t, 256> palette;
@@ -162,6 +164,12 @@ BmpRows::Decoder BmpRows::decoderFor(const BmpFormat& f, bool keepAlpha) {
     const bool standard32 = f.bitCount == 32 && f.redMask == 0xFF0000 && f.greenMask == 0xFF00 &&
                             f.blueMask == 0xFF && (alphaMask == 0xFF000000u || d.tables.alphaOr != 0);
     d.layout = f.bitCount == 16 ? Layout::Fields16 : standard32 ? Layout::Bgrx32 : Layout::Fields32;
+    if (f.bitCount == 16 && d.tables.alphaOr != 0 && f.greenMask == 0x3E0 && f.blueMask == 0x1F &&
+        f.redMask == 0x7C00)
+        d.layout = Layout::Rgb555;
+    if (f.bitCount == 16 && d.tables.alphaOr != 0 && f.greenMask == 0x7E0 && f.blueMask == 0x1F &&
+        f.redMask == 0xF800)
+        d.layout = Layout::Rgb565;
     return d;
 }
 
@@ -179,6 +187,10 @@ void BmpRows::Decoder::row(const std::uint8_t* src, std::uint32_t* dst, int widt
         return bgrx32(src, dst, width, tables);
     case Layout::Fields16:
         return fields16(src, dst, width, tables);
+    case Layout::Rgb555:
+        return rgb555(src, dst, width, tables);
+    case Layout::Rgb565:
+        return rgb565(src, dst, width, tables);
     case Layout::Fields32:
         return fields32(src, dst, width, tables);
     }

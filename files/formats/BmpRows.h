@@ -3,6 +3,7 @@
 #include "files/formats/BmpFormat.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 // The row loops are plain loops that the compiler vectorises; with GCC on Linux it also builds an AVX2
@@ -40,7 +41,8 @@ struct BmpRows {
     };
 
     // The stored pixel layouts, each with its loop.
-    enum class Layout { Bytes1, Bytes4, Palette8, Bgr24, Bgrx32, Fields16, Fields32 };
+    // Rgb555 and Rgb565: 16-bit fields in the two usual layouts, without alpha.
+    enum class Layout { Bytes1, Bytes4, Palette8, Bgr24, Bgrx32, Fields16, Rgb555, Rgb565, Fields32 };
 
     // The layout and tables for uncompressed or bit-field pixels of `format`. keepAlpha: 32-bit pixels keep
     // their fourth byte (uncompressed) or their alpha mask's bits (bit fields), as BmpReader::decodeDib.
@@ -54,7 +56,25 @@ struct BmpRows {
 
     // The 256 opaque words of a palette depth: the table, then black.
     static std::array<std::uint32_t, 256> paletteOf(const BmpFormat& format);
-    static Channel channel(std::uint32_t mask);
+    static constexpr Channel channel(std::uint32_t mask) {
+        Channel c;
+        if (mask == 0)
+            return c;
+        c.shift = std::uint32_t(std::countr_zero(mask));
+        c.mask = mask >> c.shift;
+        const auto bits = std::uint32_t(std::bit_width(c.mask));
+        if (bits >= 8) {
+            c.mul = 1;
+            c.down = bits - 8;
+            return c;
+        }
+        // Enough copies of the value side by side to fill 8 bits, then the top 8 of them.
+        const std::uint32_t copies = (8 + bits - 1) / bits;
+        for (std::uint32_t i = 0; i < copies; ++i)
+            c.mul |= 1u << (i * bits);
+        c.down = copies * bits - 8;
+        return c;
+    }
 };
 
 } // namespace formats

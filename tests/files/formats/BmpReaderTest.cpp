@@ -6,6 +6,7 @@
 #include "base/Failure.h"
 #include "base/Messages.h"
 
+#include <bit>
 #include <climits>
 #include <gtest/gtest.h>
 #include <random>
@@ -305,6 +306,60 @@ TEST(BmpReader, BitFieldChannelsWiden) {
         const Picture p = decode(bmpFile(h, c.masks, {}, data));
         EXPECT_EQ(p.at(0, 0), c.expected) << c.name;
         EXPECT_EQ(p.format.hasMasks, !c.masks.empty()) << c.name;
+    }
+}
+
+// Every 16-bit value, in the usual layouts (read by loops with the masks built in) and in others (the
+// general loop), on rows of an odd width: each channel widened by repeating its bits from the top.
+TEST(BmpReader, SixteenBitPixelsOfEveryValue) {
+    auto widened = [](std::uint32_t pixel, std::uint32_t mask) {
+        const int low = std::countr_zero(mask);
+        const int width = std::bit_width(mask >> low);
+        const std::uint32_t value = (pixel & mask) >> low;
+        std::uint32_t out = 0;
+        for (int j = 0; j < 8; ++j)
+            out = out << 1 | ((value >> (width - 1 - j % width)) & 1);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t compression;
+        std::vector<std::uint32_t> masks; // stored after the header; none: 5-5-5
+    };
+    const Case cases[] = {
+        {"555 by default", 0, {}},
+        {"555 masks", 3, {0x7C00, 0x03E0, 0x001F}},
+        {"565", 3, {0xF800, 0x07E0, 0x001F}},
+        {"565 blue on top", 3, {0x001F, 0x07E0, 0xF800}},
+        {"4-4-4", 3, {0x0F00, 0x00F0, 0x000F}},
+    };
+    const int width = 263;
+    const int height = (65536 + width - 1) / width;
+    const int rowBytes = (width * 2 + 3) / 4 * 4;
+    for (const Case& c : cases) {
+        InfoHeader h;
+        h.width = width;
+        h.height = -height;
+        h.bitCount = 16;
+        h.compression = c.compression;
+        Bytes data(std::size_t(rowBytes) * std::size_t(height), 0);
+        for (int i = 0; i < width * height; ++i) {
+            const std::size_t at =
+                std::size_t(i / width) * std::size_t(rowBytes) + std::size_t(i % width) * 2;
+            data[at] = std::uint8_t(i);
+            data[at + 1] = std::uint8_t(i >> 8);
+        }
+        const Picture p = decode(bmpFile(h, c.masks, {}, data));
+        const std::vector<std::uint32_t> masks =
+            c.masks.empty() ? std::vector<std::uint32_t>{0x7C00, 0x03E0, 0x001F} : c.masks;
+        int wrong = 0;
+        for (int i = 0; i < width * height; ++i) {
+            const std::uint32_t v = std::uint32_t(i) & 0xFFFF;
+            const std::uint32_t expected =
+                0xFF000000u | widened(v, masks[0]) << 16 | widened(v, masks[1]) << 8 | widened(v, masks[2]);
+            wrong += p.at(i % width, i / width) != expected;
+        }
+        EXPECT_EQ(wrong, 0) << c.name;
     }
 }
 
