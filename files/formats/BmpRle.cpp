@@ -136,9 +136,9 @@ VALDRINE_ROW_LOOP Entry RowCodes::row(const Entry& e, std::uint32_t* row) const 
     }
 }
 
-// Below this width the rows are decoded in stored order, as a plan would take more memory than the
-// page's rows and such rows are too short for their order to matter.
-constexpr int plannedWidth = 16;
+// Below this width the rows are decoded in stored order: they are too short for their order to matter,
+// and the plan (24 bytes a row) would take more than a tenth of the page's memory.
+constexpr int plannedWidth = 64;
 
 } // namespace
 

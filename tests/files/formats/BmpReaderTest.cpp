@@ -537,7 +537,7 @@ TEST(BmpReader, RunLengthRowOrderOnlyTurnsThePage) {
             }
         }
         data.resize(data.size() - std::min<std::size_t>(data.size(), next(3)));
-        const int width = 12 + next(30);
+        const int width = 50 + next(30);
         const int height = 1 + next(12);
         for (const std::uint32_t compression : {1u, 2u}) {
             const Picture bottomUp = decode(rleFile(width, height, compression, data));
