@@ -164,12 +164,12 @@ BmpRows::Decoder BmpRows::decoderFor(const BmpFormat& f, bool keepAlpha) {
     const bool standard32 = f.bitCount == 32 && f.redMask == 0xFF0000 && f.greenMask == 0xFF00 &&
                             f.blueMask == 0xFF && (alphaMask == 0xFF000000u || d.tables.alphaOr != 0);
     d.layout = f.bitCount == 16 ? Layout::Fields16 : standard32 ? Layout::Bgrx32 : Layout::Fields32;
-    if (f.bitCount == 16 && d.tables.alphaOr != 0 && f.greenMask == 0x3E0 && f.blueMask == 0x1F &&
-        f.redMask == 0x7C00)
-        d.layout = Layout::Rgb555;
-    if (f.bitCount == 16 && d.tables.alphaOr != 0 && f.greenMask == 0x7E0 && f.blueMask == 0x1F &&
-        f.redMask == 0xF800)
-        d.layout = Layout::Rgb565;
+    if (f.bitCount == 16 && d.tables.alphaOr != 0 && f.blueMask == 0x1F) {
+        if (f.redMask == 0x7C00 && f.greenMask == 0x3E0)
+            d.layout = Layout::Rgb555;
+        else if (f.redMask == 0xF800 && f.greenMask == 0x7E0)
+            d.layout = Layout::Rgb565;
+    }
     return d;
 }
 
