@@ -85,6 +85,21 @@ VALDRINE_ROW_LOOP bool hashRow(const std::uint32_t* __restrict src, std::uint8_t
     return wrong == 0;
 }
 
+// A row of a two-colour table (the 1-bit depth, a black and white page's): each pixel compared with both
+// colours, a loop without lookups that the compiler vectorises whole, where the hash's lookups are
+// assembled one by one (the 1-bit write took 1.7 times as long). A pixel of the first colour takes index
+// 0 also when both are the same, as the hash gives it.
+VALDRINE_ROW_LOOP bool twoColourRow(const std::uint32_t* __restrict src, std::uint8_t* __restrict ix,
+                                    int width, std::uint32_t first, std::uint32_t second) {
+    std::uint32_t wrong = 0;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t colour = src[x] & 0xFFFFFF;
+        ix[x] = colour != first;
+        wrong |= colour != first && colour != second;
+    }
+    return wrong == 0;
+}
+
 // A channel narrowed into its mask keeps its high bits; a mask wider than 8 bits gets them replicated.
 BmpRowEncoder::Channel narrow(std::uint32_t mask) {
     BmpRowEncoder::Channel n;
@@ -111,7 +126,8 @@ BmpRowEncoder::BmpRowEncoder(const BmpFormat& format, std::uint16_t bits, std::s
         m_table.assign(format.colorTable.begin(), format.colorTable.begin() + std::ptrdiff_t(tableEntries));
         // Packed depths map a row to indices first, with room for the last byte's unused pixels.
         m_indices.assign(std::size_t(width) + 8, 0);
-        seekHash();
+        if (m_table.size() != 2)
+            seekHash();
         m_layout = bits == 1 ? Layout::Palette1 : bits == 4 ? Layout::Palette4 : Layout::Palette8;
         return;
     }
@@ -169,7 +185,11 @@ bool BmpRowEncoder::seekHash() {
 
 void BmpRowEncoder::mapToIndices(const std::uint32_t* src, std::uint8_t* ix) {
     const int width = m_width;
-    if (!m_slots.empty() && hashRow(src, ix, width, m_multiplier, m_shift, m_slots.data()))
+    const bool mapped =
+        m_table.size() == 2
+            ? twoColourRow(src, ix, width, m_table[0] & 0xFFFFFF, m_table[1] & 0xFFFFFF)
+            : !m_slots.empty() && hashRow(src, ix, width, m_multiplier, m_shift, m_slots.data());
+    if (mapped)
         return;
     // Colours outside the table (or a page word with another top byte): each pixel to its nearest entry,
     // runs of one colour looked up once.

@@ -20,8 +20,9 @@ public:
     std::size_t rowBytes() const { return m_rowBytes; }
     // Writes the row's rowBytes() bytes, padding zeroed.
     void encode(const std::uint32_t* src, std::uint8_t* dst);
-    // Palette depths: whether the table's colours got their perfect hash (else every pixel is searched).
-    bool hashed() const { return !m_slots.empty(); }
+    // Palette depths: whether rows of the table's colours are mapped without a search (two colours by
+    // comparison, more by their perfect hash); else every pixel is searched.
+    bool mapsWithoutSearch() const { return m_table.size() == 2 || !m_slots.empty(); }
 
     // One 8-bit channel narrowed into its mask: ((value * mul) >> down << shift) & mask.
     struct Channel {
@@ -48,7 +49,8 @@ private:
     Layout m_layout = Layout::Bgr24;
     Masks m_masks;
 
-    // Palette depths: the table, and a perfect hash of its distinct colours (see seekHash).
+    // Palette depths: the table, and a perfect hash of its distinct colours when it has more or fewer than
+    // two (see seekHash).
     std::vector<std::uint32_t> m_table;
     std::vector<std::uint32_t> m_slots;
     std::uint32_t m_multiplier = 0;

@@ -153,9 +153,9 @@ TEST(BmpPaletteMap, EveryTableShapeAndWidthGivesTheNearestEntries) {
     }
 }
 
-TEST(BmpPaletteMap, ThePerfectHashCoversEveryTableShape) {
-    // Every table above gets its perfect hash (else its rows would all take the slow mapping), at every
-    // palette depth that holds it.
+TEST(BmpPaletteMap, EveryTableShapeIsMappedWithoutASearch) {
+    // Every table above is mapped by comparison (two colours) or gets its perfect hash (else its rows would
+    // all take the slow mapping), at every palette depth that holds it.
     for (const Table& table : tables())
         for (std::uint16_t bits : {1, 4, 8}) {
             if (table.colours.size() > (std::size_t(1) << bits))
@@ -163,6 +163,6 @@ TEST(BmpPaletteMap, ThePerfectHashCoversEveryTableShape) {
             BmpFormat format;
             format.colorTable = table.colours;
             const formats::BmpRowEncoder encoder(format, bits, 0, table.colours.size(), 300);
-            EXPECT_TRUE(encoder.hashed()) << table.name << ", " << bits << " bits";
+            EXPECT_TRUE(encoder.mapsWithoutSearch()) << table.name << ", " << bits << " bits";
         }
 }
