@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The package's fields and files: its library dependencies computed by dpkg-shlibdeps and the fonts and Qt's
-# French texts named beside them, the files of the staged install owned by root with the same modes, and a
+# French texts named beside them, Qt's Wayland plugin recommended, the files of the staged install owned by root with the same modes, and a
 # stripped program.
 # usage: check-deb.sh DEB-DIR EXPECTED-LISTING
 set -euo pipefail
@@ -27,6 +27,7 @@ done
 for package in fonts-liberation qt6-translations-l10n; do
     has "$package" || fail "Depends lacks $package"
 done
+[ "$(field Recommends)" = qt6-wayland ] || fail "Recommends: $(field Recommends)"
 
 contents=$(mktemp -d)
 trap 'rm -rf "$contents"' EXIT
