@@ -85,7 +85,7 @@ VALDRINE_ROW_LOOP bool hashRow(const std::uint32_t* __restrict src, std::uint8_t
     return wrong == 0;
 }
 
-// A row of a two-colour table (the 1-bit depth, a black and white page's): each pixel compared with both
+// A row of a two-colour table (the 1-bit depth, black and white pages): each pixel compared with both
 // colours, a loop without lookups that the compiler vectorises whole, where the hash's lookups are
 // assembled one by one (the 1-bit write took 1.7 times as long). A pixel of the first colour takes index
 // 0 also when both are the same, as the hash gives it.
