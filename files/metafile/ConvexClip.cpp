@@ -1,16 +1,13 @@
 #include "files/metafile/ConvexClip.h"
 
+#include "files/metafile/SideOrder.h"
+
 #include <utility>
 
 namespace {
 
-double cross(QPointF a, QPointF b, QPointF p) {
-    return (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
-}
-
-bool before(QPointF p, QPointF q) {
-    return p.y() < q.y() || (p.y() == q.y() && p.x() < q.x());
-}
+using SideOrder::before;
+using SideOrder::cross;
 
 // Where the segment p-q crosses the line a-b, from its ends in a fixed order.
 QPointF crossing(QPointF p, QPointF q, QPointF a, QPointF b) {

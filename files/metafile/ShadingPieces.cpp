@@ -1,6 +1,7 @@
 #include "files/metafile/ShadingPieces.h"
 
 #include "files/metafile/ConvexClip.h"
+#include "files/metafile/SideOrder.h"
 #include "files/metafile/TriangleShading.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ QPolygonF grown(QPointF a, QPointF b, QPointF c) {
     const double lb = length(a - c);
     const double lc = length(b - a);
     const double perimeter = la + lb + lc;
-    const double area = std::abs((b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y())) / 2;
+    const double area = std::abs(SideOrder::cross(a, b, c)) / 2;
     if (!(perimeter > 0) || !(area > 0))
         return QPolygonF{a, b, c};
     const QPointF centre = (a * la + b * lb + c * lc) / perimeter;

@@ -1,19 +1,12 @@
 #include "files/metafile/TriangleSpans.h"
 
+#include "files/metafile/SideOrder.h"
+
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-double cross(QPointF a, QPointF b, QPointF p) {
-    return (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
-}
-
-bool before(QPointF p, QPointF q) {
-    return p.y() < q.y() || (p.y() == q.y() && p.x() < q.x());
-}
-
-} // namespace
+using SideOrder::before;
+using SideOrder::cross;
 
 TriangleSpans::TriangleSpans(const std::array<QPointF, 3>& corners)
     : m_corners(corners) {

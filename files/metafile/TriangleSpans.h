@@ -13,8 +13,6 @@ class TriangleSpans {
 public:
     explicit TriangleSpans(const std::array<QPointF, 3>& corners);
 
-    // Whether the triangle holds no pixel at all: its corners on one line, or one not a number.
-    bool empty() const { return m_empty; }
     // The part of `area` within the triangle's bounds (empty when they do not meet).
     QRect within(const QRect& area) const;
     // The pixels [first, end) of row y that the triangle holds, between the columns left and end (first ==
@@ -28,5 +26,5 @@ private:
     };
     std::array<Side, 3> m_sides{};
     std::array<QPointF, 3> m_corners;
-    bool m_empty = true;
+    bool m_empty = true; // no pixel at all: the corners on one line, or one not a number
 };

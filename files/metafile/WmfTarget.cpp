@@ -509,14 +509,14 @@ void WmfTarget::drawGradient(const QRectF& rect, const QTransform& toOutput, boo
 
 void WmfTarget::drawShadedTriangle(const MetafileTriangle& triangle) {
     const QRectF frame = QRectF(QPointF(0, 0), QSizeF(m_picture)).adjusted(-1, -1, 1, 1);
-    // The pieces of a colour filled together: they all turn the same way, so that where two of them
-    // overlap the winding rule fills them once.
     const std::size_t share = m_shadingPiecesLeft / std::max<std::size_t>(1, m_shadedTrianglesLeft);
     if (m_shadedTrianglesLeft > 0)
         --m_shadedTrianglesLeft;
     const auto pieces = ShadingPieces::cut(
         triangle, frame, static_cast<int>(std::min<std::size_t>(share, ShadingPieces::maxForAPicture)));
     m_shadingPiecesLeft -= std::min(m_shadingPiecesLeft, pieces.size());
+    // The pieces of a colour filled together: they all turn the same way, so that where two of them
+    // overlap the winding rule fills them once.
     std::map<QRgb, QPainterPath> byColour;
     for (const ShadingPieces::Piece& piece : pieces) {
         QPainterPath& path = byColour[piece.colour.rgb()];
