@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The package's fields and files: its library dependencies computed by dpkg-shlibdeps and the fonts and Qt's
-# French texts named beside them, Qt's Wayland plugin recommended, the files of the staged install owned by root with the same modes, and a
-# stripped program.
+# French texts named beside them, Qt's Wayland plugin recommended, the files of the staged install owned by
+# root with the same modes, and a stripped program.
 # usage: check-deb.sh DEB-DIR EXPECTED-LISTING
 set -euo pipefail
 deb=$(echo "$1"/valdrine_*.deb)
