@@ -52,6 +52,11 @@ QPolygonF ConvexClip::clip(const QPolygonF& polygon, const QPolygonF& window) {
     return kept.size() >= 3 ? kept : QPolygonF();
 }
 
+QPolygonF ConvexClip::keepSide(const QPolygonF& polygon, QPointF a, QPointF b, QPointF inside) {
+    const QPolygonF kept = halfPlane(polygon, a, b, cross(a, b, inside) > 0 ? 1 : -1);
+    return kept.size() >= 3 ? kept : QPolygonF();
+}
+
 QPolygonF ConvexClip::clip(const QPolygonF& polygon, const QRectF& window) {
     return clip(polygon,
                 QPolygonF({window.topLeft(), window.topRight(), window.bottomRight(), window.bottomLeft()}));

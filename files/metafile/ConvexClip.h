@@ -11,5 +11,7 @@ namespace ConvexClip {
 
 QPolygonF clip(const QPolygonF& polygon, const QPolygonF& window);
 QPolygonF clip(const QPolygonF& polygon, const QRectF& window);
+// The part of a convex polygon on the side of the line a-b where `inside` lies, the line included.
+QPolygonF keepSide(const QPolygonF& polygon, QPointF a, QPointF b, QPointF inside);
 
 } // namespace ConvexClip

@@ -56,6 +56,10 @@ struct MetafileImage {
 struct MetafileTriangle {
     std::array<QPointF, 3> corners;
     std::array<QColor, 3> colours;
+    // For each side (corner i to the next) that another triangle of the same record has too, that
+    // triangle's third corner: the flat pieces that stand for the shading in a Windows metafile reach
+    // over such a side into it, and stop at the other sides.
+    std::array<std::optional<QPointF>, 3> beyond{};
 };
 
 // Where a metafile player sends what it draws: onto a painter (the page's picture) or into another

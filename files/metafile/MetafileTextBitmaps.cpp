@@ -2,11 +2,15 @@
 // target, bitmaps cut to their source and mapped onto their destination, and gradients. Mapping, states,
 // lines, shapes, paths and clipping are in MetafileInterpreter.cpp.
 #include "files/metafile/MetafileInterpreter.h"
+#include "files/metafile/SideOrder.h"
 
 #include <QFont>
 #include <QtMath>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <utility>
 
 void MetafileInterpreter::textOut(QPointF reference, const QString& text, std::uint32_t options,
                                   std::optional<QRectF> box, const std::vector<double>& advances) {
@@ -82,8 +86,31 @@ void MetafileInterpreter::gradientRects(
 }
 
 void MetafileInterpreter::gradientTriangles(const std::vector<MetafileTriangle>& triangles) {
+    // A side by its two ends, in one order whichever triangle it belongs to.
+    auto side = [](const MetafileTriangle& triangle, std::size_t i) {
+        QPointF p = triangle.corners[i];
+        QPointF q = triangle.corners[(i + 1) % 3];
+        if (SideOrder::before(q, p))
+            std::swap(p, q);
+        return std::array<double, 4>{p.x(), p.y(), q.x(), q.y()};
+    };
+    // The third corners of the first two triangles that have each side.
+    std::map<std::array<double, 4>, std::vector<QPointF>> thirdCorners;
+    for (const MetafileTriangle& triangle : triangles)
+        for (std::size_t i = 0; i < 3; ++i) {
+            std::vector<QPointF>& corners = thirdCorners[side(triangle, i)];
+            if (corners.size() < 2)
+                corners.push_back(triangle.corners[(i + 2) % 3]);
+        }
     const QTransform t = toOutput();
     for (MetafileTriangle triangle : triangles) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::vector<QPointF>& corners = thirdCorners[side(triangle, i)];
+            const QPointF own = triangle.corners[(i + 2) % 3];
+            for (const QPointF& corner : corners)
+                if (corner != own)
+                    triangle.beyond[i] = t.map(corner);
+        }
         for (QPointF& corner : triangle.corners)
             corner = t.map(corner);
         m_target.drawShadedTriangle(triangle);

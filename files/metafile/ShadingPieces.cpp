@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -57,9 +58,26 @@ std::vector<ShadingPieces::Piece> ShadingPieces::cut(const MetafileTriangle& tri
     const QPolygonF shown = ConvexClip::clip(QPolygonF{p[0], p[1], p[2]}, frame);
     if (shown.isEmpty())
         return pieces;
-    // The pieces reach `overlap` past the triangle's sides as well, over those of the triangles beside
-    // it in a mesh.
-    const QPolygonF reach = ConvexClip::clip(grown(p[0], p[1], p[2]), frame);
+    // The pieces reach `overlap` past the sides the triangle shares, into the triangles beside it in a
+    // mesh; at the others they stop, where the picture's own edge is. Into a neighbour a-b-d they stay
+    // within its sides a-d and b-d wherever those leave this triangle whole (its corner c on their
+    // inside: the two make a convex corner there), so that they do not show past its outer sides.
+    QPolygonF reach = ConvexClip::clip(grown(p[0], p[1], p[2]), frame);
+    for (std::size_t i = 0; i < 3 && !reach.isEmpty(); ++i) {
+        const QPointF a = p[i], b = p[(i + 1) % 3], c = p[(i + 2) % 3];
+        if (!triangle.beyond[i]) {
+            reach = ConvexClip::keepSide(reach, a, b, c);
+            continue;
+        }
+        const QPointF d = *triangle.beyond[i];
+        for (const auto& [end, other] : {std::pair(a, b), std::pair(b, a)}) {
+            const double neighbour = SideOrder::cross(end, d, other);
+            if (neighbour != 0 && SideOrder::cross(end, d, c) * neighbour >= 0)
+                reach = ConvexClip::keepSide(reach, end, d, other);
+        }
+    }
+    if (reach.isEmpty())
+        return pieces;
     const TriangleShading shading(triangle);
     const auto fanTriangles = static_cast<int>(shown.size()) - 2;
     int left = std::min(maxAcross * maxAcross, allowed);

@@ -11,8 +11,9 @@
 // triangle inside the frame is cut, a triangle of its fan at a time, into k x k triangles like it, each in
 // the colour at its centre: k is what keeps neighbouring pieces within levelsPerPiece of each other,
 // with pieces no smaller than pixelsPerPiece across, at most maxAcross, and within the triangle's share
-// of the picture's pieces. Each piece reaches `overlap` pixels over its neighbours, those of the
-// triangles beside it too, so that readers that draw anti-aliased edges show no seam between them.
+// of the picture's pieces. Each piece reaches `overlap` pixels over its neighbours, over the sides that
+// the triangle shares with others too, so that readers that draw anti-aliased edges show no seam between
+// them; at a side it shares with none, the pieces stop.
 namespace ShadingPieces {
 
 constexpr int levelsPerPiece = 4;

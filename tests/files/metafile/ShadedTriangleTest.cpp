@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -236,6 +237,31 @@ TEST(ShadedTriangle, TwoTrianglesOfAMeshMeetWithoutASeam) {
                                            {double(qRed(ours)), double(qGreen(ours)), double(qBlue(ours))}));
         }
     EXPECT_LE(diagonal, 255.0 / ShadingPieces::maxAcross * 2 / 3 + 1);
+}
+
+TEST(ShadedTriangle, SavedAsWmfAMeshStopsAtItsOwnEdges) {
+    // The rectangle of two triangles inside the frame: after the Windows metafile, the pixels just outside
+    // its four sides are still the page's white (the pieces reach over the diagonal only, which the two
+    // triangles share, and not past the other triangle's sides at its ends), and those just inside are
+    // shaded within a piece's step.
+    const std::vector<Vertex> v = {{16, 16, red}, {80, 16, green}, {80, 80, blue}, {16, 80, white}};
+    const MetafilePicture picture = readMetafile(gradientFill(96, v, {{0, 1, 2}, {0, 2, 3}}));
+    const QImage again = readMetafile(metafileBytes(picture, true)).shown;
+    ASSERT_EQ(again.size(), picture.shown.size());
+    auto shownAt = [&](int x, int y) {
+        const QRgb p = picture.shown.pixel(x, y);
+        return std::array<double, 3>{double(qRed(p)), double(qGreen(p)), double(qBlue(p))};
+    };
+    double outside = 0;
+    double inside = 0;
+    for (int i = 16; i < 80; ++i) {
+        for (const auto& [x, y] : {std::pair(i, 15), std::pair(i, 80), std::pair(15, i), std::pair(80, i)})
+            outside = std::max(outside, difference(again.pixel(x, y), {255, 255, 255}));
+        for (const auto& [x, y] : {std::pair(i, 16), std::pair(i, 79), std::pair(16, i), std::pair(79, i)})
+            inside = std::max(inside, difference(again.pixel(x, y), shownAt(x, y)));
+    }
+    EXPECT_LE(outside, 1);
+    EXPECT_LE(inside, 255.0 / ShadingPieces::maxAcross * 2 / 3 + 1);
 }
 
 TEST(ShadedTriangle, DegenerateAndFarReachingTrianglesDrawWhatTheyHold) {
