@@ -54,21 +54,25 @@ std::vector<WmfTextRun> WmfTextRuns::split(const QString& text, bool symbolFont)
         return symbolRun(text);
     const auto sets = CodePage::textCharSets();
     const std::uint32_t allSets = (1u << sets.size()) - 1;
-    // Each distinct character is looked up once: a long text of few letters costs little.
-    QHash<QString, Encodings> known;
+    // Each distinct character is looked up once: a long text of few letters costs little. Characters
+    // refer to their encodings by place, as an insertion may move what the hash and the list hold.
+    QHash<QString, std::size_t> known;
+    std::vector<Encodings> distinct;
     struct Character {
         qsizetype at;
         qsizetype units;
-        const Encodings* encodings;
+        std::size_t encodings; // in `distinct`
     };
     std::vector<Character> characters;
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype units = text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
         const QString character = text.mid(at, units);
-        auto found = known.find(character);
-        if (found == known.end())
-            found = known.insert(character, encodings(character));
-        characters.push_back({at, units, &found.value()});
+        auto found = known.constFind(character);
+        if (found == known.cend()) {
+            found = known.insert(character, distinct.size());
+            distinct.push_back(encodings(character));
+        }
+        characters.push_back({at, units, found.value()});
         at += units;
     }
 
@@ -80,7 +84,7 @@ std::vector<WmfTextRun> WmfTextRuns::split(const QString& text, bool symbolFont)
         std::uint32_t common = allSets;
         std::size_t end = first;
         for (; end < characters.size(); ++end) {
-            const std::uint32_t holding = characters[end].encodings->sets;
+            const std::uint32_t holding = distinct[characters[end].encodings].sets;
             if (holding != 0 && (common & holding) == 0)
                 break;
             if (holding != 0)
@@ -93,9 +97,9 @@ std::vector<WmfTextRun> WmfTextRuns::split(const QString& text, bool symbolFont)
         run.charSet = sets[set];
         for (std::size_t i = first; i < end; ++i) {
             const Character& c = characters[i];
+            const Encodings& e = distinct[c.encodings];
             static const std::vector<std::uint8_t> unknown{'?'};
-            const std::vector<std::uint8_t>& bytes =
-                c.encodings->sets == 0 ? unknown : c.encodings->bytes[set];
+            const std::vector<std::uint8_t>& bytes = e.sets == 0 ? unknown : e.bytes[set];
             run.bytes.insert(run.bytes.end(), bytes.begin(), bytes.end());
             run.bytesPerUnit.push_back(bytes.size());
             if (c.units == 2)

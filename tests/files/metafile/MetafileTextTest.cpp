@@ -330,4 +330,41 @@ INSTANTIATE_TEST_SUITE_P(
                     MixedCase{"CentredByTheirAdvances", 6, {16, 14, 9, 15, 14, 13, 12, 13, 12}}),
     [](const testing::TestParamInfo<MixedCase>& row) { return std::string(row.param.name); });
 
+// Texts of many distinct letters, each looked up once in the character sets while the text is cut into
+// runs: the letters come back whole from the Windows metafile, in as few runs as their sets allow.
+struct ManyLettersCase {
+    const char* name;
+    std::u16string_view text;
+    qsizetype runs;
+};
+
+class ManyLetters : public testing::TestWithParam<ManyLettersCase> {};
+
+TEST_P(ManyLetters, AreKeptWhenTranslated) {
+    const ManyLettersCase& c = GetParam();
+    EmfBuilder b(192, 48);
+    b.recordBytes(emr::ExtCreateFontIndirectW, EmfBuilder::font(1, -12, u"DejaVu Sans"));
+    b.record(emr::SelectObject, {1}).record(emr::SetBkMode, {1});
+    b.recordBytes(emr::ExtTextOutW, EmfBuilder::textOutW(4, 4, c.text));
+    const QStringList runs = textsOf(metafileBytes(readMetafile(b.bytes()), true));
+    EXPECT_EQ(runs.join(QString()), QString::fromUtf16(c.text.data(), qsizetype(c.text.size())));
+    EXPECT_EQ(runs.size(), c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ManyLetters,
+    testing::Values(
+        ManyLettersCase{"FrenchSentence",
+                        u"Le cœur déçu mais l'âme plutôt naïve, Louÿs rêva de crapaüter en canoë au-delà des "
+                        u"îles, près du mälström où brûlent les novæ. Dès Noël 1896, Zoé, Ève et Jérôme "
+                        u"Quéru firent 23 kilos de bœuf à 57 °C !",
+                        1},
+        ManyLettersCase{"PrintableAscii",
+                        u" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                        u"abcdefghijklmnopqrstuvwxyz{|}~",
+                        1},
+        ManyLettersCase{"GreekThenCyrillic", u"αβγδεζηθικλμνξοπρστυφχψω абвгдеёжзийклмнопрстуфхцчшщъыьэюя",
+                        2}),
+    [](const testing::TestParamInfo<ManyLettersCase>& row) { return std::string(row.param.name); });
+
 } // namespace
