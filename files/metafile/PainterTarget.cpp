@@ -1,5 +1,6 @@
 #include "files/metafile/PainterTarget.h"
 
+#include "files/metafile/PixelArea.h"
 #include "files/metafile/TriangleShading.h"
 #include "files/metafile/TriangleSpans.h"
 
@@ -44,7 +45,7 @@ PainterTarget::PainterTarget(QPainter& painter, bool aliased)
 
 void PainterTarget::setClip(const std::optional<QPainterPath>& clip) {
     m_painter.resetTransform();
-    m_clipBounds = clip ? clip->boundingRect().toAlignedRect() : QRect();
+    m_clipBounds = clip ? std::optional(clip->boundingRect()) : std::nullopt;
     if (clip)
         m_painter.setClipPath(m_aliased ? onWholePixels(*clip) : *clip);
     else
@@ -54,7 +55,7 @@ void PainterTarget::setClip(const std::optional<QPainterPath>& clip) {
 QRect PainterTarget::drawnArea() const {
     const QPaintDevice* device = m_painter.device();
     const QRect whole = device ? QRect(0, 0, device->width(), device->height()) : QRect();
-    return m_clipBounds.isNull() ? whole : whole & m_clipBounds;
+    return m_clipBounds ? pixelsWithin(*m_clipBounds, whole) : whole;
 }
 
 bool PainterTarget::applyRop2(int rop2, QPen& pen, QBrush& brush) {

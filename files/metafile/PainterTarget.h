@@ -3,6 +3,9 @@
 #include "files/metafile/MetafileTarget.h"
 #include "files/metafile/RenderBudget.h"
 
+#include <QRectF>
+#include <optional>
+
 class QPainter;
 
 // Draws a metafile onto a painter: shapes antialiased, as the office and drawing programs that write
@@ -35,5 +38,5 @@ private:
     QPainter& m_painter;
     bool m_aliased;
     RenderBudget m_budget;
-    QRect m_clipBounds; // null: no clip
+    std::optional<QRectF> m_clipBounds; // none: no clip
 };

@@ -100,6 +100,18 @@ void selectRegion(EmfBuilder& b, std::uint32_t mode,
     b.recordBytes(emr::ExtSelectClipRgn, bytes);
 }
 
+// A clipping path of the square (20, 20)-(60, 60) and of `farPart` drawn under a world transform of
+// `shear` across, which takes it billions of pixels away: the clip's bounds lie past what whole pixels
+// hold, and its square still clips.
+void pathWithAFarPart(EmfBuilder& b, float shear, std::initializer_list<std::uint32_t> farPart) {
+    const std::uint32_t one = EmfBuilder::f32(1);
+    b.record(emr::BeginPath, {}).record(emr::Rectangle, {20, 20, 60, 60});
+    b.record(emr::ModifyWorldTransform, {one, 0, EmfBuilder::f32(shear), one, 0, 0, 2}); // MWT_LEFTMULTIPLY
+    b.record(emr::Rectangle, farPart);
+    b.record(emr::ModifyWorldTransform, {0, 0, 0, 0, 0, 0, 1}); // MWT_IDENTITY
+    b.record(emr::EndPath, {}).record(emr::SelectClipPath, {5});
+}
+
 const ClipCase clipCases[] = {
     {"ExcludedRectangle",
      [](EmfBuilder& b) {
@@ -127,6 +139,24 @@ const ClipCase clipCases[] = {
      },
      {{48, 48}, {48, 12}, {12, 48}},
      {{12, 12}, {84, 84}, {84, 12}}},
+    {"PathReachingFarBothWays",
+     [](EmfBuilder& b) {
+         pathWithAFarPart(b, 1e12f, {std::uint32_t(-40), std::uint32_t(-40), 40, 40});
+     },
+     {{40, 40}, {21, 58}},
+     {{10, 40}, {70, 40}, {40, 70}}},
+    {"PathReachingFarRight",
+     [](EmfBuilder& b) {
+         pathWithAFarPart(b, 1e12f, {0, 10, 40, 40});
+     },
+     {{40, 40}, {21, 58}},
+     {{10, 40}, {70, 40}, {40, 70}}},
+    {"PathReachingFarLeft",
+     [](EmfBuilder& b) {
+         pathWithAFarPart(b, -1e12f, {0, 10, 40, 40});
+     },
+     {{40, 40}, {21, 58}},
+     {{10, 40}, {70, 40}, {40, 70}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipsOfEveryKind, testing::ValuesIn(clipCases),
