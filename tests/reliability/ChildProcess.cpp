@@ -4,14 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-std::string runInChild(const std::function<std::string()>& work) {
+Child startInChild(const std::function<std::string()>& work) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
-        return "pipe failed";
-    const pid_t child = fork();
-    if (child < 0)
-        return "fork failed";
-    if (child == 0) {
+        return {};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return {};
+    }
+    if (pid == 0) {
         close(pipeEnds[0]);
         std::string result;
         try {
@@ -31,17 +34,27 @@ std::string runInChild(const std::function<std::string()>& work) {
         _exit(0);
     }
     close(pipeEnds[1]);
+    return {pid, pipeEnds[0]};
+}
+
+std::string waitFor(const Child& child) {
+    if (child.pid < 0)
+        return "fork failed";
     std::string result;
     char buffer[512];
     ssize_t n;
-    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+    while ((n = read(child.result, buffer, sizeof buffer)) > 0)
         result.append(buffer, std::size_t(n));
-    close(pipeEnds[0]);
+    close(child.result);
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(child.pid, &status, 0);
     if (WIFSIGNALED(status))
         return "child killed by signal " + std::to_string(WTERMSIG(status));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "child exited with status " + std::to_string(WEXITSTATUS(status));
     return result;
+}
+
+std::string runInChild(const std::function<std::string()>& work) {
+    return waitFor(startInChild(work));
 }

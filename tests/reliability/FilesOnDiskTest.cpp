@@ -1,7 +1,7 @@
 // Saving and opening files as the file system has them, through the program's own save and open, as root
 // and as an unprivileged user: the outcome and its message, and what the user sees of the file afterwards
 // (bytes, owner, group, mode, links, the folder's listing).
-#include "ChildProcess.h"
+#include "AsUser.h"
 #include "SaveSupport.h"
 #include "SmallFileSystem.h"
 #include "base/Failure.h"
@@ -13,9 +13,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -25,45 +23,6 @@
 namespace {
 
 using namespace SaveSupport;
-
-enum class As { Root, Nobody };
-
-struct Account {
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
-
-Account nobody() {
-    const passwd* entry = getpwnam("nobody");
-    return entry ? Account{entry->pw_uid, entry->pw_gid} : Account{65534, 65534};
-}
-
-const char* nameOf(As as) {
-    return as == As::Root ? "root" : "nobody";
-}
-
-// Runs `work` in a child process as `as`, with an alarm, so that a call that blocks ends the child rather
-// than the test.
-std::string runAs(As as, const std::function<std::string()>& work) {
-    return runInChild([&] {
-        alarm(20);
-        if (as == As::Nobody) {
-            const Account user = nobody();
-            if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)
-                return std::string("could not become nobody");
-        }
-        return work();
-    });
-}
-
-std::string outcomeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    return "done";
-}
 
 std::string expand(const char* text, const QString& path) {
     std::string expanded = text;
@@ -175,11 +134,15 @@ struct SaveCase {
 const char* const cannotCreate = "Impossible de cr\u00e9er le fichier %s";
 const char* const writeFailed = "Erreur d'\u00e9criture dans le flux";
 
-// A file of `owner`'s with `mode` named dessin.bmp in `folder`, which gets `folderMode` and `folderOwner`.
+// The longest name a file may have: 255 bytes.
+const QString longestName = QString(251, u'a') + QStringLiteral(".bmp");
+
+// A file of `owner`'s with `mode` named `leaf` in `folder`, which gets `folderMode` and `folderOwner`.
 std::function<QString(const QString&)> fileIn(mode_t folderMode, Account folderOwner, mode_t mode,
-                                              Account owner) {
+                                              Account owner,
+                                              const QString& leaf = QStringLiteral("dessin.bmp")) {
     return [=](const QString& folder) {
-        const QString file = folder + QStringLiteral("/dessin.bmp");
+        const QString file = folder + u'/' + leaf;
         if (!makeFile(file, oldBytes(), mode, owner) ||
             chown(name(folder), folderOwner.uid, folderOwner.gid) != 0 ||
             chmod(name(folder), folderMode) != 0)
@@ -188,10 +151,11 @@ std::function<QString(const QString&)> fileIn(mode_t folderMode, Account folderO
     };
 }
 
-// dessin.bmp with a second name, autre.bmp, in a folder `owner` may write.
-std::function<QString(const QString&)> hardLink(Account owner) {
+// `leaf` with a second name, autre.bmp, in a folder `owner` may write.
+std::function<QString(const QString&)> hardLink(Account owner,
+                                                const QString& leaf = QStringLiteral("dessin.bmp")) {
     return [=](const QString& folder) {
-        const QString file = folder + QStringLiteral("/dessin.bmp");
+        const QString file = folder + u'/' + leaf;
         if (!makeFile(file, oldBytes(), 0644, owner) ||
             link(name(file), name(folder + QStringLiteral("/autre.bmp"))) != 0 ||
             chown(name(folder), owner.uid, owner.gid) != 0)
@@ -287,6 +251,17 @@ std::vector<SaveCase> saveCases() {
                                                                  : QString();
          },
          nullptr},
+        {"a new file of the longest name", As::Nobody,
+         [user](const QString& folder) {
+             return chown(name(folder), user.uid, user.gid) == 0 ? folder + u'/' + longestName : QString();
+         },
+         nullptr},
+        {"one's own file of the longest name, replaced whole", As::Nobody,
+         fileIn(0755, user, 0644, user, longestName), nullptr},
+        {"a hard link of the longest name, written in place", As::Nobody, hardLink(user, longestName),
+         nullptr},
+        {"a file of the longest name in a read-only folder", As::Nobody,
+         fileIn(0555, root, 0666, root, longestName), nullptr},
         {"a missing folder", As::Root,
          [](const QString& folder) { return folder + QStringLiteral("/absent/dessin.bmp"); }, cannotCreate},
         {"a file-size limit, replaced whole", As::Nobody, fileIn(0755, user, 0644, user), writeFailed,
