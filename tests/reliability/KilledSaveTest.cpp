@@ -67,7 +67,9 @@ TEST(KilledSave, AKillWhileWritingInPlaceLeavesTheOldBytesOnDisk) {
     Clock::duration oldUntil{}, newFrom = whole;
     int midway = 0;
     constexpr int kills = 40;
-    for (int k = 0; k < kills; ++k) {
+    // On a busy machine the moment is harder to meet: then more kills, until one meets it.
+    int k = 0;
+    for (; k < kills || (midway == 0 && k < 4 * kills); ++k) {
         if (oldUntil >= newFrom)
             oldUntil = {}, newFrom = whole; // the timing moved: search the whole save again
         const double at = k % 2 ? QRandomGenerator::global()->generateDouble() : 0.5;
@@ -98,7 +100,7 @@ TEST(KilledSave, AKillWhileWritingInPlaceLeavesTheOldBytesOnDisk) {
     }
     // Else no kill met the save while it wrote, and the case was not tried.
     EXPECT_GT(midway, 0);
-    std::printf("[ %d of %d kills met the save while it wrote into the file ]\n", midway, kills);
+    std::printf("[ %d of %d kills met the save while it wrote into the file ]\n", midway, k);
 }
 
 } // namespace
