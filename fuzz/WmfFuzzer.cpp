@@ -1,11 +1,13 @@
 // Fuzz target of the placeable Windows-metafile reader and player: reads a file as "Ouvrir" does, plays
-// its records onto a small picture and onto its frame (see fuzz::framedSize), and writes it back as saving
-// does, with its header made anew, which must read again with the same records.
+// its records onto a small picture and onto its frame (see fuzz::framedSize) and through the
+// Windows-metafile writer of the translation from enhanced metafiles, and writes it back as saving does,
+// with its header made anew, which must read again with the same records.
 #include "base/Messages.h"
 #include "files/MetafileFile.h"
 #include "files/formats/EmfReader.h"
 #include "files/formats/WmfReader.h"
 #include "files/formats/WmfWriter.h"
+#include "files/metafile/EmfToWmf.h"
 #include "files/metafile/WmfPlayer.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/GuiApplication.h"
@@ -39,8 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::playSmall<WmfPlayer>(*wmf);
     // As the picture opens: the frame within the limits that opening checks.
     if (frame.width() <= maxMetafileSide && frame.height() <= maxMetafileSide &&
-        std::int64_t{frame.width()} * frame.height() <= maxMetafilePixels)
+        std::int64_t{frame.width()} * frame.height() <= maxMetafilePixels) {
         fuzz::playFramed<WmfPlayer>(*wmf, frame);
+        // The records through the writer that saving an enhanced metafile as ".wmf" translates with:
+        // this player hands it shapes, text, bitmaps and clips as the enhanced one does. What it writes
+        // must read and play again.
+        const std::vector<std::uint8_t> written = EmfToWmf::translate(
+            frame, 0, [&](MetafileTarget& target) { WmfPlayer(*wmf, target, frame).play(); });
+        fuzz::playSmall<WmfPlayer>(formats::WmfReader(written));
+    }
 
     // Saving: the same metafile behind a new placeable header (96 units per inch where it had none).
     formats::WmfPlaceableHeader header = wmf->placeable();

@@ -26,8 +26,16 @@ std::size_t shadedTriangles(const formats::EmfReader& emf) {
 } // namespace
 
 std::vector<std::uint8_t> EmfToWmf::translate(const formats::EmfReader& emf) {
-    namespace wmr = formats::wmr;
     const QSize size = EmfPlayer::pictureSize(emf.header());
+    return translate(size, shadedTriangles(emf), [&](MetafileTarget& target) {
+        EmfPlayer player(emf, target, size);
+        player.play();
+    });
+}
+
+std::vector<std::uint8_t> EmfToWmf::translate(QSize size, std::size_t shadedTriangleCount,
+                                              const std::function<void(MetafileTarget&)>& play) {
+    namespace wmr = formats::wmr;
     // Record units: up to 16 per pixel (1536 per inch), as long as the picture stays within 16-bit
     // coordinates. The placeable header uses the same units, so that every reader finds the picture's
     // size alike, whether it goes by the bounds or by the window the records set.
@@ -40,9 +48,8 @@ std::vector<std::uint8_t> EmfToWmf::translate(const formats::EmfReader& emf) {
     writer.begin(wmr::SetMapMode).word(8).end(); // MM_ANISOTROPIC: the window maps onto the placed picture
     writer.begin(wmr::SetWindowOrg).word(0).word(0).end();
     writer.begin(wmr::SetWindowExt).word(units(size.height())).word(units(size.width())).end();
-    WmfTarget target(writer, size, unitsPerPixel, shadedTriangles(emf));
-    EmfPlayer player(emf, target, size);
-    player.play();
+    WmfTarget target(writer, size, unitsPerPixel, shadedTriangleCount);
+    play(target);
     target.finish();
     writer.setObjectCount(target.objectCount());
 

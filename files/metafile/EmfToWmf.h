@@ -1,8 +1,12 @@
 #pragma once
 
 #include "files/formats/EmfReader.h"
+#include "files/metafile/MetafileTarget.h"
 
+#include <QSize>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Turns an enhanced metafile into a placeable Windows metafile that shows the same picture.
@@ -17,4 +21,9 @@ public:
     // one unit, up to 16 per pixel at 96 pixels per inch: the bounds are the picture frame in it, and the
     // records' window is the same rectangle.
     static std::vector<std::uint8_t> translate(const formats::EmfReader& emf);
+    // The same writing for a picture of `size` pixels that `play` draws onto the target it is given,
+    // with `shadedTriangles` triangles among its records: the Windows-metafile fuzz target's records go
+    // through the writer so, as their player hands the target what the enhanced one does.
+    static std::vector<std::uint8_t> translate(QSize size, std::size_t shadedTriangles,
+                                               const std::function<void(MetafileTarget&)>& play);
 };

@@ -2,7 +2,9 @@
 # Makes the seed corpus of the fuzz targets: per target a few small valid files written by independent
 # programs (ImageMagick, Pillow, netpbm, icoutils, LibreOffice) and a few broken ones put together here,
 # each a step past a check of the reader (truncated parts, bad fields, absurd sizes and offsets). The
-# fuzzers add what they find to their own working corpus, not to these folders.
+# fuzzers add what they find to their own working corpus, not to these folders; an input that once failed
+# joins the seeds, made below where it can be written so, else as the fuzzer found it, a file that no step
+# here makes and that the script leaves in place.
 #
 # Needs Debian's imagemagick, python3-pil, netpbm, icoutils, inkscape and libreoffice-draw.
 # Run from anywhere: ./make-corpus.sh [target...]   (all targets by default)
@@ -28,7 +30,6 @@ PYEOF
 
 bmp() {
     mkdir -p bmp
-    rm -f bmp/*
     # Valid files of every header kind, depth and compression.
     ppmtobmp -os2 -bpp=24 "$work/six.ppm" >bmp/core-24.bmp 2>/dev/null
     ppmtobmp -os2 "$work/two.ppm" >bmp/core-1.bmp 2>/dev/null
@@ -91,7 +92,6 @@ PYEOF
 
 ico() {
     mkdir -p ico
-    rm -f ico/*
     # Valid: icoutils from ImageMagick's drawings: several sizes and depths with AND masks, a PNG entry.
     for s in 8 16; do
         $IM -size ${s}x${s} xc:none +antialias -fill red -draw "circle $((s / 2)),$((s / 2)) $((s / 2)),1" \
@@ -171,7 +171,6 @@ SVGEOF
 
 emf() {
     mkdir -p emf
-    rm -f emf/*
     [ -f "$work/lines-ink.emf" ] || drawings
     cp "$work/lines-ink.emf" "$work/lines-lo.emf" emf/
     $PY - <<'PYEOF'
@@ -255,12 +254,27 @@ save("turned-stretch", emf([turn, stretch(1, 1, bytes(4), 1, 1)], frame=big))
 rle = struct.pack("<IiiHHIIiiII", 40, 4096, 4096, 1, 8, 1, 0, 0, 0, 2, 0) + struct.pack("<II", 0, 0xFFFFFF)
 save("rle-brushes-without-data", emf([rec(94, struct.pack("<IIIIII", 1 + i, 0, 32, len(rle), 32 + len(rle), 0) + rle)
                                       for i in range(10)], frame=big))
+# Saved as a Windows metafile: a French sentence of 60 distinct letters (once read freed memory while
+# cut into runs of one character set each).
+sentence = ("Le cœur déçu mais l'âme plutôt naïve, Louÿs rêva de crapaüter en canoë au-delà des îles, près "
+            "du mälström où brûlent les novæ. Dès Noël 1896, Zoé, Ève et Jérôme Quéru firent 23 kilos de "
+            "bœuf à 57 °C !")
+units = sentence.encode("utf-16-le")
+french = struct.pack("<iiiiIff", 0, 0, 0, 0, 1, 1, 1)
+french += struct.pack("<iiIIIiiiiI", 2, 10, len(units) // 2, 76, 0x100, 0, 0, 0, 0, 0) + units + bytes(-len(units) % 4)
+save("text-french-sentence", emf([rec(84, french)]))
+# A clipping path under a shear of 10^12 across, whose bounds lie past 32-bit pixels (once an int
+# overflow in the player, the clip's whole-pixel bounds saturated), then a square drawn within it.
+shear = rec(36, struct.pack("<ffffffI", 1, 0, 1e12, 1, 0, 0, 2))
+square = rec(43, struct.pack("<iiii", -40, -40, 40, 40))
+save("clip-sheared-far-away", emf([shear, rec(59), square, rec(60), rec(67, struct.pack("<I", 5)),
+                                   rec(35, struct.pack("<ffffff", 1, 0, 0, 1, 0, 0))] + brush
+                                  + [rec(43, struct.pack("<iiii", 5, 5, 70, 70))]))
 PYEOF
 }
 
 wmf() {
     mkdir -p wmf
-    rm -f wmf/*
     [ -f "$work/lines-ink.wmf" ] || drawings
     cp "$work/lines-ink.wmf" wmf/
     # LibreOffice writes a placeable file when the drawing has a size; keep it only if it did.
@@ -316,6 +330,14 @@ save("cut-header", good[:30])
 zig = [v for i in range(120) for v in ((2048 if i % 2 else 0), 1024 + (256 if i % 2 else -256) + i)]
 save("zigzag-wide-pen", wmf([rec(0x02FA, 0, 500, 0, raw=struct.pack("<I", 0)), rec(0x012D, 0), rec(0x0325, 120, *zig)],
                             bounds=(0, 0, 2048, 2048), inch=96))
+# A French sentence of 60 distinct letters in the ANSI set, which the Windows-metafile writer of the
+# translation cuts into runs (where a sentence like it once read freed memory).
+sentence = ("Le cœur déçu mais l'âme plutôt naïve, Louÿs rêva de crapaüter en canoë au-delà des îles, près "
+            "du mälström où brûlent les novæ. Dès Noël 1896, Zoé, Ève et Jérôme Quéru firent 23 kilos de "
+            "bœuf à 57 °C !").encode("cp1252")
+font = rec(0x02FB, -20, 0, 0, 0, 400, raw=bytes(8) + b"Arial".ljust(32, b"\0"))
+save("text-french-sentence", wmf([font, rec(0x012D, 0), rec(0x0521, len(sentence), raw=sentence + bytes(len(sentence) % 2)
+                                                                + struct.pack("<hh", 100, 20))]))
 PYEOF
 }
 
