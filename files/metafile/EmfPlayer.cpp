@@ -251,7 +251,7 @@ bool EmfPlayer::playObject(const MetafileRecord& r) {
     case emr::CreatePen: {
         MetafilePen pen;
         pen.style = r.u32(4);
-        pen.width = std::abs(r.i32(8));
+        pen.width = std::abs(double(r.i32(8))); // -2^31 too has a size
         pen.cosmetic = pen.width == 0;
         pen.color = metafileColor(r.u32(16));
         m_objects[handle] = pen;

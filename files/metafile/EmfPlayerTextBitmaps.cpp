@@ -6,6 +6,7 @@
 #include "files/metafile/EmfPlayer.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 using formats::MetafileRecord;
@@ -25,7 +26,7 @@ std::optional<QRect> sourceRect(std::int64_t x, std::int64_t y, std::int64_t wid
 
 // The source rectangle in the bitmap's pixels: the record gives it in the source context's logical
 // units, which its xformSrc maps onto the bitmap. A transform that turns, skews, flattens or is not finite
-// is left aside, as is a result past 2^30 pixels.
+// is left aside, as is a result past 2^30 pixels (sourceRect's limits).
 std::optional<QRect> sourceInBitmap(std::optional<QRect> logical, const QTransform& xformSrc) {
     if (!logical || xformSrc.isIdentity())
         return logical;
@@ -39,10 +40,10 @@ std::optional<QRect> sourceInBitmap(std::optional<QRect> logical, const QTransfo
     for (double v : {mapped.left(), mapped.top(), mapped.right(), mapped.bottom()})
         if (std::abs(v) > limit)
             return std::nullopt;
-    const int left = static_cast<int>(std::lround(mapped.left()));
-    const int top = static_cast<int>(std::lround(mapped.top()));
-    return QRect(left, top, static_cast<int>(std::lround(mapped.right())) - left,
-                 static_cast<int>(std::lround(mapped.bottom())) - top);
+    // The size too within the limit: edges at -2^30 and 2^30 are 2^31 apart.
+    const std::int64_t left = std::llround(mapped.left());
+    const std::int64_t top = std::llround(mapped.top());
+    return sourceRect(left, top, std::llround(mapped.right()) - left, std::llround(mapped.bottom()) - top);
 }
 
 } // namespace

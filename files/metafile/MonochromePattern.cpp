@@ -11,9 +11,9 @@ QImage MonochromePattern::bits(std::span<const std::uint8_t> info, std::span<con
     const auto height = static_cast<std::int32_t>(formats::readU32(info, 8));
     if (formats::readU16(info, 14) != 1 || formats::readU32(info, 16) != 0) // 1 bit a pixel, uncompressed
         return {};
-    const int rowsUp = std::abs(height);
-    if (width <= 0 || width > maxSide || rowsUp == 0 || rowsUp > maxSide)
+    if (width <= 0 || width > maxSide || height == 0 || height < -maxSide || height > maxSide)
         return {};
+    const int rowsUp = std::abs(height);
     const std::size_t stride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
     if (rows.size() < stride * static_cast<std::size_t>(rowsUp))
         return {};

@@ -270,6 +270,19 @@ square = rec(43, struct.pack("<iiii", -40, -40, 40, 40))
 save("clip-sheared-far-away", emf([shear, rec(59), square, rec(60), rec(67, struct.pack("<I", 5)),
                                    rec(35, struct.pack("<ffffff", 1, 0, 0, 1, 0, 0))] + brush
                                   + [rec(43, struct.pack("<iiii", 5, 5, 70, 70))]))
+# Numbers at the ends of their fields (each once an int overflow in the player): a pen of width -2^31,
+# a monochrome brush of height -2^31, a bitmap's source that its own transform scales from -2^30 to 2^30.
+save("pen-width-most-negative", emf([rec(38, struct.pack("<IIiiI", 1, 0, -(1 << 31), 0, 0))] + line[1:]))
+mono = struct.pack("<IiiHHIIiiII", 40, 2, -(1 << 31), 1, 1, 0, 0, 0, 0, 2, 0) + struct.pack("<II", 0, 0xFFFFFF)
+save("mono-brush-height-most-negative", emf([rec(93, struct.pack("<IIIIII", 1, 0, 32, len(mono), 32 + len(mono), 8)
+                                                 + mono + struct.pack("<II", 0x80, 0x40)), rec(37, struct.pack("<I", 1)),
+                                             rec(43, struct.pack("<iiii", 0, 0, 75, 75))]))
+def stretchBlt(x, width, xform, bits):
+    bmi = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, 0, 0, 0, 0, 0)
+    return rec(77, struct.pack("<iiii", 0, 0, 75, 75) + struct.pack("<iiiiIii", 0, 0, 75, 75, 0x00CC0020, x, 0)
+               + struct.pack("<ffffff", *xform) + struct.pack("<IIIIIIii", 0, 0, 108, len(bmi), 108 + len(bmi),
+                                                             len(bits), width, 1) + bmi + bits)
+save("bitmap-source-scaled-far", emf([stretchBlt(-(1 << 29), 1 << 30, (2, 0, 0, 2, 0, 0), bytes(range(16)))]))
 PYEOF
 }
 

@@ -202,6 +202,15 @@ const PixelCase pixelCases[] = {
      },
      {{40, 45}, {40, 51}},
      {{40, 40}, {40, 56}}},
+    // A width of -2^31 is 2^31 units wide, as any negative width counts by its size: the line covers the
+    // picture.
+    {"PenOfTheMostNegativeWidth",
+     [](EmfBuilder& b) {
+         b.record(emr::CreatePen, {1, 0, 0x80000000, 0, 0}).record(emr::SelectObject, {1});
+         b.record(emr::Polyline16, {0, 0, 0, 0, 2, 5 | 48u << 16, 90 | 48u << 16});
+     },
+     {{48, 48}, {48, 5}, {5, 90}},
+     {}},
     // A pen made by CreatePen draws its dashes only while it is one pixel wide: wider, solid (with flat
     // ends, so that the gaps would show).
     {"WideDashedPenIsSolid",
@@ -364,11 +373,12 @@ TEST(EmfPlayer, BitBltTakesItsSourceThroughXformSrc) {
     EXPECT_EQ(QColor(image.pixel(60, 24)), QColor(255, 255, 255));
 }
 
-TEST(EmfPlayer, MonochromeBrushTakesTheTextAndBackgroundColours) {
-    // A 2 x 2 one-bit pattern, bits 0 1 / 1 0, its own colours black and white: GDI draws a 0 bit in the
-    // text colour (red here) and a 1 bit in the background colour (blue).
+// The red and the blue pixels of row 40 from x 20 up to 60 in a rectangle filled with a monochrome
+// brush of `height`, whose bits 0 GDI draws in the text colour (red) and whose bits 1 in the background
+// colour (blue).
+std::pair<int, int> monochromeFill(std::uint32_t height) {
     EmfBuilder b(96, 96);
-    std::vector<std::uint8_t> dib = EmfBuilder::u32s({40, 2, 2, 1 | 1u << 16, 0, 0, 0, 0, 2, 0});
+    std::vector<std::uint8_t> dib = EmfBuilder::u32s({40, 2, height, 1 | 1u << 16, 0, 0, 0, 0, 2, 0});
     const std::vector<std::uint8_t> table = EmfBuilder::u32s({0x000000, 0xFFFFFF});
     dib.insert(dib.end(), table.begin(), table.end());
     const std::vector<std::uint8_t> rows = EmfBuilder::u32s({0x80, 0x40}); // bottom row 1 0, top row 0 1
@@ -382,8 +392,22 @@ TEST(EmfPlayer, MonochromeBrushTakesTheTextAndBackgroundColours) {
         .record(emr::SelectObject, {nullPen})
         .record(emr::Rectangle, {0, 0, 96, 96});
     const QImage image = render(b);
-    EXPECT_EQ(countInRow(image, 40, 20, 60, QColor(255, 0, 0)), 20);
-    EXPECT_EQ(countInRow(image, 40, 20, 60, QColor(0, 0, 255)), 20);
+    return {countInRow(image, 40, 20, 60, QColor(255, 0, 0)),
+            countInRow(image, 40, 20, 60, QColor(0, 0, 255))};
+}
+
+TEST(EmfPlayer, MonochromeBrushTakesTheTextAndBackgroundColours) {
+    // A 2 x 2 one-bit pattern, bits 0 1 / 1 0, its own colours black and white: GDI draws a 0 bit in the
+    // text colour (red here) and a 1 bit in the background colour (blue). Its rows run bottom-up, or
+    // top-down for a negative height; a height past what the pattern may have leaves the brush white.
+    struct Row {
+        const char* name;
+        std::uint32_t height;
+        int red, blue;
+    };
+    for (const Row& row :
+         {Row{"bottom-up", 2, 20, 20}, Row{"top-down", u(-2), 20, 20}, Row{"height -2^31", 0x80000000, 0, 0}})
+        EXPECT_EQ(monochromeFill(row.height), std::pair(row.red, row.blue)) << row.name;
 }
 
 TEST(EmfPlayer, AnEightBitBitmapWithAShortColourTableReadsWhatTheTableHolds) {
