@@ -4,6 +4,7 @@
 #include "files/metafile/CodePage.h"
 #include "files/metafile/MetafileBitmap.h"
 #include "files/metafile/MetafileStyles.h"
+#include "files/metafile/PixelArea.h"
 #include "files/metafile/ShadingPieces.h"
 #include "files/metafile/WmfTextRuns.h"
 
@@ -533,9 +534,9 @@ void WmfTarget::drawShadedTriangle(const MetafileTriangle& triangle) {
 
 void WmfTarget::drawRaster(const QRectF& bounds, double largest,
                            const std::function<void(QPainter&)>& paint) {
-    QRect area = bounds.toAlignedRect() & QRect(QPoint(0, 0), m_picture);
+    QRect area = pixelsWithin(bounds, QRect(QPoint(0, 0), m_picture));
     if (m_clip)
-        area &= m_clip->boundingRect().toAlignedRect();
+        area = pixelsWithin(m_clip->boundingRect(), area);
     if (area.isEmpty())
         return;
     const double pixels = double(area.width()) * double(area.height());

@@ -283,6 +283,14 @@ def stretchBlt(x, width, xform, bits):
                + struct.pack("<ffffff", *xform) + struct.pack("<IIIIIIii", 0, 0, 108, len(bmi), 108 + len(bmi),
                                                              len(bits), width, 1) + bmi + bits)
 save("bitmap-source-scaled-far", emf([stretchBlt(-(1 << 29), 1 << 30, (2, 0, 0, 2, 0, 0), bytes(range(16)))]))
+# A turned bitmap 10^10 pixels away, then one turned into the picture (saved as a Windows metafile, the
+# first once took the second's share of bitmaps: its bounds made whole pixels saturated).
+far = [rec(35, struct.pack("<ffffff", 0, 1, -1, 0, dx, 0)) for dx in (1e10, 75)]
+bmi = struct.pack("<IiiHHIIiiII", 40, 65, 65, 1, 1, 0, 0, 0, 0, 2, 0) + struct.pack("<II", 0xFF0000, 0xFFFFFF)
+red = rec(81, struct.pack("<iiii", 0, 0, 75, 75) + struct.pack("<iiiiii", 0, 0, 0, 0, 65, 65)
+          + struct.pack("<IIII", 80, len(bmi), 80 + len(bmi), 12 * 65) + struct.pack("<IIii", 0, 0x00CC0020, 65, 65)
+          + bmi + bytes(12 * 65))
+save("turned-bitmap-far-away", emf([far[0], red, far[1], red]))
 PYEOF
 }
 

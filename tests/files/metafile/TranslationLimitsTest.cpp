@@ -89,4 +89,29 @@ TEST(TranslationLimits, ABitmapSourcePastTheBitmapIsCutToIt) {
     EXPECT_EQ(blits[0][4], 2);
 }
 
+// A turned bitmap that lands billions of pixels past the picture writes nothing, and takes nothing of
+// what the bitmaps standing for turned ones may cover: one turned into the picture after it is written
+// at its own size.
+TEST(TranslationLimits, ATurnedBitmapFarAwayTakesNoShareOfTheBitmaps) {
+    // A red 65 x 65 bitmap: just more pixels than a turned one written as shapes.
+    Bytes dib = EmfBuilder::u32s({40, 65, 65, 1 | 24u << 16, 0, 0, 0, 0, 0, 0});
+    for (int y = 0; y < 65; ++y) {
+        for (int x = 0; x < 65; ++x)
+            dib.insert(dib.end(), {0x00, 0x00, 0xFF});
+        dib.push_back(0); // rows padded to 196 bytes
+    }
+    EmfBuilder builder(96, 96);
+    for (const float dx : {1e10f, 96.0f}) {
+        // A quarter turn: (x, y) to (dx - y, x).
+        builder.record(emr::SetWorldTransform,
+                       {0, EmfBuilder::f32(1), EmfBuilder::f32(-1), 0, EmfBuilder::f32(dx), 0});
+        builder.recordBytes(emr::StretchDiBits, EmfBuilder::stretchDiBits(0, 0, 65, 65, 65, 65, dib));
+    }
+    const auto blits = wordsOf(translated(builder), wmr::StretchDib);
+    ASSERT_EQ(blits.size(), 1u);
+    // rop (two words), colour use, then the bitmap's height and width: the area it covers.
+    EXPECT_EQ(blits[0][3], 65);
+    EXPECT_EQ(blits[0][4], 65);
+}
+
 } // namespace
