@@ -1,4 +1,5 @@
 #include "../files/FileFixtures.h"
+#include "../files/OversizedHeaders.h"
 #include "../files/metafile/EmfBuilder.h"
 
 #include <QProcess>
@@ -149,6 +150,28 @@ TEST(Convert, MemoryRefusedPrintsItsMessageAndWritesNothing) {
     EXPECT_EQ(refused.errors, QStringLiteral("M\u00e9moire insuffisante\n"));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("grand.png"))));
     EXPECT_EQ(convert({small, folder.filePath(QStringLiteral("petit.png"))}, 0, limit).exitCode, 0);
+}
+
+// A header that announces more than the largest picture accepted is answered without the memory that
+// picture would take: under a 256 MiB address space the converter gives its message, or writes the
+// picture, as it did after reading up to the largest picture.
+TEST(Convert, AHeaderAnnouncingMoreThanTheLargestPictureTakesNoMemoryForIt) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: an address-space limit stops it";
+#endif
+    constexpr rlim_t limit = 256 << 20;
+    for (const OversizedHeaders::Case& c : OversizedHeaders::cases()) {
+        SCOPED_TRACE(c.row);
+        QTemporaryDir folder;
+        const QString in = folder.filePath(QString::fromLatin1(c.name));
+        const QString out = folder.filePath(QStringLiteral("copie.png"));
+        ASSERT_TRUE(OversizedHeaders::makeSparse(in, c.header, OversizedHeaders::fileSize));
+        const Outcome run = convert({in, out}, 0, limit);
+        EXPECT_EQ(run.exitCode, c.failure ? 1 : 0);
+        EXPECT_EQ(run.errors, c.failure ? QString::fromUtf8(c.failure) + u'\n' : QString());
+        EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32),
+                  c.shown.convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 } // namespace
