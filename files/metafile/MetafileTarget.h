@@ -27,6 +27,9 @@ struct MetafileStyle {
 
 // A run of text at its reference point, in output pixels.
 struct MetafileText {
+    // Fonts are drawn no larger, whatever size the file and its transforms ask for.
+    static constexpr double largestPixelSize = 4096;
+
     QPointF origin;
     QString text;
     QFont font;                   // pixel size in output pixels

@@ -30,7 +30,8 @@ void MetafileInterpreter::textOut(QPointF reference, const QString& text, std::u
         height = 16; // the system font's height at 96 dpi
     run.cellHeight = f.height > 0 ? height : 0;
     QFont font(f.face.isEmpty() ? QStringLiteral("Arial") : f.face);
-    font.setPixelSize(std::clamp(static_cast<int>(std::lround(height)), 1, 4096));
+    // Held to the sizes before it is rounded: a font scaled past them would not round to a number.
+    font.setPixelSize(static_cast<int>(std::lround(std::clamp(height, 1.0, MetafileText::largestPixelSize))));
     font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight == 0 ? 400 : f.weight, 1, 1000)));
     font.setItalic(f.italic);
     font.setUnderline(f.underline);

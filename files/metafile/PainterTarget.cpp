@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -147,8 +148,8 @@ double PainterTarget::drawText(const MetafileText& t) {
         const QFontMetricsF metrics(font);
         const double cell = metrics.ascent() + metrics.descent();
         if (cell > 0)
-            font.setPixelSize(
-                std::max(1, static_cast<int>(std::lround(font.pixelSize() * t.cellHeight / cell))));
+            font.setPixelSize(static_cast<int>(std::lround(
+                std::clamp(font.pixelSize() * t.cellHeight / cell, 1.0, MetafileText::largestPixelSize))));
     }
     const QFontMetricsF metrics(font);
     double width = 0;

@@ -291,6 +291,12 @@ red = rec(81, struct.pack("<iiii", 0, 0, 75, 75) + struct.pack("<iiiiii", 0, 0, 
           + struct.pack("<IIII", 80, len(bmi), 80 + len(bmi), 12 * 65) + struct.pack("<IIii", 0, 0x00CC0020, 65, 65)
           + bmi + bytes(12 * 65))
 save("turned-bitmap-far-away", emf([far[0], red, far[1], red]))
+# A font of 2^31 - 1 units scaled 10^10 times (its pixel size once rounded past the range, to 1 pixel).
+huge = rec(82, struct.pack("<IiiiiiBBBBBBBB", 1, 0x7FFFFFFF, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0)
+           + "DejaVu Sans".encode("utf-16-le").ljust(64, b"\0"))
+block = struct.pack("<iiiiIff", 0, 0, 0, 0, 1, 1, 1) + struct.pack("<iiIIIiiiiI", 0, 0, 1, 76, 0x100, 0, 0, 0, 0, 0)
+save("font-scaled-past-the-sizes", emf([huge, rec(37, struct.pack("<I", 1)), rec(35, struct.pack("<ffffff", 1e10, 0, 0, 1e10, 0, 0)),
+                                        rec(84, block + "\u2588".encode("utf-16-le") + bytes(2))]))
 PYEOF
 }
 

@@ -84,4 +84,19 @@ TEST(PlayerLimits, ABitmapSourceScaledPastTheCoordinatesIsNotDrawn) {
     }
 }
 
+// A font of 2^31 units, asked for by its em or by its cell, under a world transform that scales it
+// 10^10 times: past what the pixel sizes hold, it is drawn at the largest size, where a full block from
+// the picture's corner covers it.
+TEST(PlayerLimits, AFontPastTheSizesIsDrawnAtTheLargest) {
+    for (const std::int32_t height : {-0x7FFFFFFF, 0x7FFFFFFF}) {
+        const std::uint32_t scale = EmfBuilder::f32(1e10f);
+        EmfBuilder builder(96, 96);
+        builder.recordBytes(emr::ExtCreateFontIndirectW, EmfBuilder::font(1, height, u"DejaVu Sans"));
+        builder.record(emr::SelectObject, {1}).record(emr::SetWorldTransform, {scale, 0, 0, scale, 0, 0});
+        builder.recordBytes(emr::ExtTextOutW, EmfBuilder::textOutW(0, 0, u"\u2588"));
+        const QImage shown = readMetafile(builder.bytes()).shown;
+        EXPECT_EQ(QColor(shown.pixel(48, 48)), QColor(Qt::black)) << "height " << height;
+    }
+}
+
 } // namespace
