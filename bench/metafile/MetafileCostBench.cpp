@@ -34,6 +34,7 @@ const Costly costlyFiles[] = {
     {"gradientTriangles60", [] { return CostlyFiles::gradientTriangles(side, 60); }},
     {"gradientRectangle", [] { return CostlyFiles::gradientRectangle(side); }},
     {"turnedStretches5", [] { return CostlyFiles::rotatedStretches(side, 5); }},
+    {"turnedFarStretch", [] { return CostlyFiles::turnedFarStretch(side, 3'000'000); }},
     {"emptyFrame", [] { return CostlyFiles::emptyFrame(side); }},
     {"runLengthBrushes10", [] { return CostlyFiles::runLengthBrushesWithoutData(side, 10); }},
 };

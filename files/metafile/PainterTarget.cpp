@@ -228,7 +228,14 @@ void PainterTarget::drawImage(const MetafileImage& image) {
     default:
         break;
     }
+    // The painter fills the bitmap's outline, as it fills a shape: anti-aliased, it walks every row of
+    // the outline's edges, however far a turned bitmap reaches past the picture.
+    QPainterPath outline;
+    outline.addPolygon(image.toOutput.map(QPolygonF(QRectF(QPointF(0, 0), QSizeF(image.source.size())))));
+    outline.closeSubpath();
     m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing,
+                            !m_aliased && m_budget.antialias(outline, true, QPen(Qt::NoPen), drawnArea()));
     m_painter.setTransform(image.toOutput);
     m_painter.setCompositionMode(mode);
     m_painter.setOpacity(image.opacity);

@@ -251,6 +251,11 @@ save("gradient-triangles", emf([rec(118, struct.pack("<iiiiIII", 0, 0, 1734, 173
                                     + struct.pack("<9I", 0, 1, 2, 1, 2, 3, 2, 3, 0))], frame=big))
 turn = rec(35, struct.pack("<ffffff", 0.866, 0.5, -0.5, 0.866, 550, -317))
 save("turned-stretch", emf([turn, stretch(1, 1, bytes(4), 1, 1)], frame=big))
+# ... stretched 3,276,870 units down (once seconds of anti-aliasing along its edges; found by the EMF fuzz
+# target).
+tall = bytearray(stretch(1, 1, bytes(4), 1, 1))
+struct.pack_into("<i", tall, 8 + 68, 3276870)  # cyDest
+save("turned-stretch-far", emf([turn, bytes(tall)], frame=big))
 rle = struct.pack("<IiiHHIIiiII", 40, 4096, 4096, 1, 8, 1, 0, 0, 0, 2, 0) + struct.pack("<II", 0, 0xFFFFFF)
 save("rle-brushes-without-data", emf([rec(94, struct.pack("<IIIIII", 1 + i, 0, 32, len(rle), 32 + len(rle), 0) + rle)
                                       for i in range(10)], frame=big))

@@ -130,6 +130,18 @@ Bytes rotatedStretches(int side, int count) {
     return b.bytes();
 }
 
+Bytes turnedFarStretch(int side, int reach) {
+    EmfBuilder b(side, side);
+    const double angle = std::numbers::pi / 6;
+    const float c = float(std::cos(angle));
+    const float s = float(std::sin(angle));
+    b.record(emr::SetWorldTransform,
+             {EmfBuilder::f32(c), EmfBuilder::f32(s), EmfBuilder::f32(-s), EmfBuilder::f32(c), 0, 0});
+    b.recordBytes(emr::StretchDiBits,
+                  EmfBuilder::stretchDiBits(0, 0, side, reach, 1, 1, EmfBuilder::dib24(1, 1, {0xFF0000})));
+    return b.bytes();
+}
+
 Bytes emptyFrame(int side) {
     return EmfBuilder(side, side).bytes();
 }

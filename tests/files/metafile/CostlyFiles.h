@@ -27,6 +27,10 @@ Bytes gradientTriangles(int side, int count);
 Bytes gradientRectangle(int side);
 // An enhanced metafile of `count` one-pixel bitmaps each stretched over the frame, turned by 30 degrees.
 Bytes rotatedStretches(int side, int count);
+// An enhanced metafile of a one-pixel red bitmap turned by 30 degrees about the frame's corner and
+// stretched over the frame's width and `reach` pixels down: the anti-aliasing rasterizer walks every row
+// of its edges, however far they reach past the frame.
+Bytes turnedFarStretch(int side, int reach);
 // An enhanced metafile with a frame and no records.
 Bytes emptyFrame(int side);
 // An enhanced metafile making `count` pattern brushes from 4096 x 4096 run-length bitmaps that hold no

@@ -1,5 +1,6 @@
-// The render budget: a shape that Qt's anti-aliasing would take seconds over is drawn aliased, an
-// ordinary one keeps its anti-aliasing however large, and glyphs stacked past their share are not drawn.
+// The render budget: a shape or a turned bitmap that Qt's anti-aliasing would take seconds over is drawn
+// aliased, an ordinary one keeps its anti-aliasing however large, and glyphs stacked past their share are
+// not drawn.
 #include "files/metafile/RenderBudget.h"
 
 #include "CostlyFiles.h"
@@ -57,6 +58,10 @@ TEST(RenderBudget, OnlyShapesThatAntiAliasCheaplyAreAntiAliased) {
         {"an ellipse over 4096 pixels", CostlyFiles::ellipse(4096), true},
         {"a star of 51 points over 4096 pixels", CostlyFiles::selfCrossingStar(4096, 51), false},
         {"a star of 11 points over 64 pixels, one point 2,000,000 pixels above", farPoint(), false},
+        {"a turned bitmap over 64 pixels", CostlyFiles::turnedFarStretch(64, 64), true},
+        // Seconds of anti-aliasing at a frame of 2048 pixels (found by the EMF fuzz target).
+        {"a turned bitmap over 64 pixels, 3,000,000 pixels long",
+         CostlyFiles::turnedFarStretch(64, 3'000'000), false},
     };
     for (const Row& row : rows) {
         const QImage shown = readMetafile(row.file).shown;
