@@ -6,8 +6,21 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPalette>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTranslator>
+
+void keepLightColours() {
+    const QPalette desktop = QApplication::palette();
+    if (desktop.color(QPalette::Window).lightness() >= desktop.color(QPalette::WindowText).lightness())
+        return;
+    if (QStyle* qtOwn = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        QApplication::setStyle(qtOwn); // the application takes it
+        QApplication::setPalette(qtOwn->standardPalette());
+    }
+}
 
 void setUpApplication(QApplication& application) {
     // No display name: Qt would append it to the caption of every window, each of which shows exactly its
@@ -31,6 +44,8 @@ void setUpApplication(QApplication& application) {
     // them in the registry, which this does not reach.)
     for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
         QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null"));
+
+    keepLightColours();
 
     // Metric-alike installed faces for the fonts of the layout.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
