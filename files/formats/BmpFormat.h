@@ -29,6 +29,9 @@ struct BmpFormat {
     std::uint32_t alphaMask = 0;
     // The colour table, 0x00RRGGBB, as many entries as the file has (depths up to 8 bits; empty above).
     std::vector<std::uint32_t> colorTable;
+    // At 16, 24 and 32 bits, the optional colour table a file may carry (a hint for palette displays that
+    // the pixels do not use), 0x00RRGGBB: the page keeps it and is written back with it.
+    std::vector<std::uint32_t> hintTable;
     std::int32_t xPelsPerMeter = 0;
     std::int32_t yPelsPerMeter = 0;
     // The whole file as read, kept only for a run-length file so that an unchanged page is written back

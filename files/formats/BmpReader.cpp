@@ -158,9 +158,16 @@ DibCheck checkDibHeader(std::span<const std::uint8_t> dib, DibUse use, std::size
         }
         h.tableEnd = at + entries * entryBytes;
     } else {
-        // A table beside direct colours is only a hint for displays; the pixels follow it.
+        // A table beside direct colours is only a hint for displays; the pixels follow it. Kept as far as
+        // the bytes hold it, so that the page is written back with it.
         h.tableEnd =
             std::size_t(std::min<std::uint64_t>(at + std::uint64_t(colorsUsed) * entryBytes, dib.size()));
+        const std::size_t hintEnd = tableLimit >= at && tableLimit < h.tableEnd ? tableLimit : h.tableEnd;
+        f.hintTable.resize((hintEnd - at) / entryBytes);
+        for (std::size_t i = 0; i < f.hintTable.size(); ++i) {
+            const std::uint8_t* e = d + at + i * entryBytes;
+            f.hintTable[i] = (std::uint32_t(e[2]) << 16) | (std::uint32_t(e[1]) << 8) | e[0];
+        }
     }
     return check;
 }

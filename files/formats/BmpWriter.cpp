@@ -20,6 +20,7 @@ struct Layout {
     std::uint32_t compression = BmpFormat::rgb;
     std::size_t maskCount = 0;
     std::size_t tableEntries = 0;
+    std::size_t hintEntries = 0; // of the hint table beside direct colours
     std::size_t offBits = 0;
     std::size_t rowBytes = 0;
     std::size_t total = 0;
@@ -44,7 +45,11 @@ Layout layoutFor(const BmpFormat& f, int width, int height) {
     }
     p.core = f.headerSize == 12 && p.compression == BmpFormat::rgb && p.bits != 16 && p.bits != 32 &&
              width <= 0xFFFF && height <= 0xFFFF;
-    p.offBits = fileHeaderSize + (p.core ? 12 : 40) + p.maskCount * 4 + p.tableEntries * (p.core ? 3 : 4);
+    // The core header has no count for a table beside direct colours.
+    if (!palette && p.bits == b && !p.core)
+        p.hintEntries = f.hintTable.size();
+    p.offBits = fileHeaderSize + (p.core ? 12 : 40) + p.maskCount * 4 +
+                (p.tableEntries + p.hintEntries) * (p.core ? 3 : 4);
     p.rowBytes = (std::size_t(width) * p.bits + 31) / 32 * 4;
     p.total = p.offBits + p.rowBytes * std::size_t(height);
     return p;
@@ -94,7 +99,7 @@ void writeHeaders(std::uint8_t* out, const Layout& p, const BmpFormat& format, i
         w.u32(field(p.total - p.offBits));
         w.u32(std::uint32_t(format.xPelsPerMeter));
         w.u32(std::uint32_t(format.yPelsPerMeter));
-        w.u32(std::uint32_t(p.tableEntries));
+        w.u32(std::uint32_t(p.tableEntries + p.hintEntries));
         w.u32(0);
     }
     if (p.maskCount) {
@@ -104,8 +109,9 @@ void writeHeaders(std::uint8_t* out, const Layout& p, const BmpFormat& format, i
         if (p.maskCount == 4)
             w.u32(format.alphaMask);
     }
-    for (std::size_t i = 0; i < p.tableEntries; ++i) {
-        const std::uint32_t c = format.colorTable[i];
+    const std::vector<std::uint32_t>& table = p.hintEntries ? format.hintTable : format.colorTable;
+    for (std::size_t i = 0; i < p.tableEntries + p.hintEntries; ++i) {
+        const std::uint32_t c = table[i];
         w.u8(c);
         w.u8(c >> 8);
         w.u8(c >> 16);

@@ -20,6 +20,8 @@ public:
     // - An empty picture (width or height 0) gives an empty vector.
     // - Palette depths (1, 4, 8 bits) map each pixel to its colour table entry, the nearest one when the
     //   colour is not in the table.
+    // - 16, 24 and 32 bits are written with format.hintTable after the masks, unless the header is the
+    //   core one, which cannot hold it.
     // - Written as 24 bits instead: a run-length format without its original bytes (a changed page:
     //   it is written uncompressed at the display's depth), a palette depth with an empty table, or a
     //   format that the header cannot hold. A core header that cannot hold the picture (a depth other

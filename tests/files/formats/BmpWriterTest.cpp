@@ -288,3 +288,66 @@ TEST(BmpWriter, PaletteRowsOfEveryWidthMatchThePerPixelMapping) {
         }
     }
 }
+
+namespace {
+
+// A direct-colour information header announcing `colorsUsed` table entries.
+InfoHeader directHeader(std::int32_t width, std::int32_t height, std::uint16_t bits,
+                        std::uint32_t compression, std::uint32_t imageSize, std::uint32_t colorsUsed) {
+    InfoHeader h;
+    h.width = width;
+    h.height = height;
+    h.bitCount = bits;
+    h.compression = compression;
+    h.imageSize = imageSize;
+    h.colorsUsed = colorsUsed;
+    return h;
+}
+
+} // namespace
+
+TEST(BmpWriter, DirectColourFilesWithAColourTableAreWrittenBackByteForByte) {
+    std::vector<std::uint32_t> grey(256);
+    for (std::uint32_t i = 0; i < grey.size(); ++i)
+        grey[i] = i * 0x010101u;
+    struct Case {
+        const char* row;
+        InfoHeader header;
+        std::vector<std::uint32_t> masks;
+        std::vector<std::uint32_t> table;
+        Bytes pixels;
+    };
+    const Case cases[] = {
+        {"24 bits, 256 entries",
+         directHeader(2, 2, 24, 0, 16, 256),
+         {},
+         grey,
+         {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}},
+        {"24 bits, 2 entries", directHeader(1, 1, 24, 0, 4, 2), {}, {0xFF0000, 0x00FF00}, {9, 8, 7, 0}},
+        {"16 bits 5-6-5 with masks",
+         directHeader(2, 1, 16, 3, 4, 3),
+         {0xF800, 0x07E0, 0x001F},
+         {0x123456, 0x654321, 0xABCDEF},
+         {0x34, 0x12, 0xFF, 0xFF}},
+        {"32 bits",
+         directHeader(1, 1, 32, 0, 4, 1),
+         {},
+         {0x808080},
+         {1, 2, 3, 255}}, // the unused byte as written
+    };
+    for (const Case& c : cases) {
+        const Bytes file = bmpFile(c.header, c.masks, c.table, c.pixels);
+        const Picture read = decode(file);
+        EXPECT_EQ(read.format.hintTable, c.table) << c.row;
+        EXPECT_TRUE(read.format.colorTable.empty()) << c.row << ": the pixels are not held to the table";
+        EXPECT_EQ(write(read, read.format), file) << c.row;
+    }
+}
+
+TEST(BmpWriter, AColourTableBesideDirectColoursStopsWhereThePixelsBegin) {
+    // The header announces 300 entries, the pixels begin after 2 of them.
+    Bytes file = bmpFile(directHeader(1, 1, 24, 0, 4, 300), {}, {0x111111, 0x222222}, {9, 8, 7, 0});
+    const Picture read = decode(file);
+    EXPECT_EQ(read.format.hintTable, (std::vector<std::uint32_t>{0x111111, 0x222222}));
+    EXPECT_EQ(read.at(0, 0), 0xFF070809u);
+}
