@@ -1,6 +1,6 @@
 #pragma once
 
-#include "page/PageSnapshot.h"
+#include "model/PageSnapshot.h"
 
 #include <QImage>
 #include <QString>

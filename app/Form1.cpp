@@ -2,10 +2,10 @@
 
 #include "app/Layout.h"
 #include "app/QtText.h"
+#include "app/page/PageControl.h"
 #include "base/Messages.h"
-#include "files/BitmapFile.h"
-#include "page/Fragments.h"
-#include "page/PageControl.h"
+#include "model/BitmapFile.h"
+#include "model/Fragments.h"
 #include "toolkit/AccessibleControl.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/ImageControl.h"

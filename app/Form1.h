@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/EditorState.h"
-#include "page/Page.h"
+#include "model/Page.h"
 #include "toolkit/DragService.h"
 #include "toolkit/EventBinding.h"
 

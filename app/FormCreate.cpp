@@ -1,6 +1,6 @@
 #include "app/Form1.h"
-#include "files/BitmapFile.h"
-#include "page/PageControl.h"
+#include "app/page/PageControl.h"
+#include "model/BitmapFile.h"
 #include "toolkit/ImageControl.h"
 #include "toolkit/ShapeControl.h"
 

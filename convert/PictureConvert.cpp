@@ -4,7 +4,7 @@
 // a wrong use exits with 2.
 #include "base/Failure.h"
 #include "base/Messages.h"
-#include "files/PictureFile.h"
+#include "model/PictureFile.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 // picture back as "Sauver" does, and reads what it wrote. The same bytes also go through the icon
 // entry's DIB path (doubled height, AND mask, alpha kept), which icons and metafile bitmaps use.
 #include "base/Messages.h"
-#include "files/formats/BmpReader.h"
-#include "files/formats/BmpWriter.h"
+#include "formats/BmpReader.h"
+#include "formats/BmpWriter.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <bit>

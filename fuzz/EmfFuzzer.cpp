@@ -2,15 +2,15 @@
 // records onto a small picture and onto its frame (see fuzz::framedSize), and translates it into the Windows
 // metafile that saving as ".wmf" writes, which must read and play again.
 #include "base/Messages.h"
-#include "files/MetafileFile.h"
-#include "files/formats/EmfReader.h"
-#include "files/formats/WmfReader.h"
-#include "files/metafile/EmfPlayer.h"
-#include "files/metafile/EmfToWmf.h"
-#include "files/metafile/WmfPlayer.h"
+#include "formats/EmfReader.h"
+#include "formats/WmfReader.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/GuiApplication.h"
 #include "fuzz/MetafileFuzzing.h"
+#include "metafile/EmfPlayer.h"
+#include "metafile/EmfToWmf.h"
+#include "metafile/WmfPlayer.h"
+#include "model/MetafileFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Fuzz target of the icon reader: reads a file as "Ouvrir" does (the directory, then the image shown, a
 // DIB with its AND mask or a PNG stream) and checks what saving would write back.
 #include "base/Messages.h"
-#include "files/IconFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/GuiApplication.h"
+#include "model/IconFile.h"
 
 #include <QGuiApplication>
 #include <cstddef>

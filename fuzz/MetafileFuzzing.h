@@ -1,8 +1,8 @@
 #pragma once
 
-#include "files/metafile/PainterTarget.h"
-#include "files/metafile/RasterOpScan.h"
-#include "files/metafile/RenderOnWhite.h"
+#include "metafile/PainterTarget.h"
+#include "metafile/RasterOpScan.h"
+#include "metafile/RenderOnWhite.h"
 
 #include <QImage>
 #include <QPainter>

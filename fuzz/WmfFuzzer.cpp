@@ -3,15 +3,15 @@
 // Windows-metafile writer of the translation from enhanced metafiles, and writes it back as saving does,
 // with its header made anew, which must read again with the same records.
 #include "base/Messages.h"
-#include "files/MetafileFile.h"
-#include "files/formats/EmfReader.h"
-#include "files/formats/WmfReader.h"
-#include "files/formats/WmfWriter.h"
-#include "files/metafile/EmfToWmf.h"
-#include "files/metafile/WmfPlayer.h"
+#include "formats/EmfReader.h"
+#include "formats/WmfReader.h"
+#include "formats/WmfWriter.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/GuiApplication.h"
 #include "fuzz/MetafileFuzzing.h"
+#include "metafile/EmfToWmf.h"
+#include "metafile/WmfPlayer.h"
+#include "model/MetafileFile.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -10,8 +10,8 @@
 // again); with VALDRINE_BENCH_FRESH=1 every read allocates its page and every write its file from fresh
 // memory, as a first open does.
 #include "BmpBenchInputs.h"
-#include "files/formats/BmpReader.h"
-#include "files/formats/BmpWriter.h"
+#include "formats/BmpReader.h"
+#include "formats/BmpWriter.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "BmpBenchInputs.h"
 
-#include "files/formats/BmpWriter.h"
+#include "formats/BmpWriter.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/formats/BmpFormat.h"
+#include "formats/BmpFormat.h"
 
 #include <cstdint>
 #include <string>

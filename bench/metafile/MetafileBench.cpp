@@ -3,12 +3,12 @@
 // the ratios to the BMP read are printed.
 
 #include "EmfBuilder.h"
-#include "files/IconFile.h"
-#include "files/MetafileFile.h"
-#include "files/formats/BmpFormat.h"
-#include "files/formats/BmpReader.h"
-#include "files/formats/BmpWriter.h"
-#include "files/formats/EmfFormat.h"
+#include "formats/BmpFormat.h"
+#include "formats/BmpReader.h"
+#include "formats/BmpWriter.h"
+#include "formats/EmfFormat.h"
+#include "model/IconFile.h"
+#include "model/MetafileFile.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-// What the small costly files (tests/files/metafile/CostlyFiles.h, each under 1 KB) take to open and to save
+// What the small costly files (tests/metafile/CostlyFiles.h, each under 1 KB) take to open and to save
 // as a Windows metafile at frames of 8192 pixels: the time of each step, its peak memory beyond what the
 // process held before (one run in a child process, whose peak resident size the system reports) and,
 // for saving, the file's size.
 
 #include "CostlyFiles.h"
-#include "files/MetafileFile.h"
+#include "model/MetafileFile.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "bench/page/BenchWindow.h"
 
 #include "app/Form1.h"
-#include "page/PageControl.h"
+#include "app/page/PageControl.h"
 #include "toolkit/ImageControl.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 // blocks this large back to the system when they are freed), and what the page image's huge-page advice saves
 // on the first touch of a page of that size.
 #include "bench/page/RatioReporter.h"
-#include "files/BitmapFile.h"
-#include "files/PictureFile.h"
-#include "files/formats/BmpWriter.h"
-#include "page/PageImage.h"
+#include "formats/BmpWriter.h"
+#include "model/BitmapFile.h"
+#include "model/PageImage.h"
+#include "model/PictureFile.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

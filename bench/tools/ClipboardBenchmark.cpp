@@ -2,11 +2,11 @@
 // program's own desktop and Qt's clipboard of the platform the run is on, beside one memcpy of the
 // selection's pixels.
 #include "app/Form1.h"
+#include "app/page/PageControl.h"
 #include "bench/page/BenchWindow.h"
 #include "bench/page/MemoryBound.h"
 #include "bench/page/RatioReporter.h"
 #include "bench/page/Timer.h"
-#include "page/PageControl.h"
 #include "toolkit/ShapeControl.h"
 
 #include <benchmark/benchmark.h>

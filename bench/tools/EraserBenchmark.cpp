@@ -2,9 +2,9 @@
 // square whitened, both repainted. On a 10000 x 10000 page it must cost what it costs on the page a
 // new window has.
 #include "app/Form1.h"
+#include "app/page/PageControl.h"
 #include "bench/page/BenchWindow.h"
 #include "bench/page/RatioReporter.h"
-#include "page/PageControl.h"
 #include "toolkit/ShapeControl.h"
 
 #include <QToolButton>

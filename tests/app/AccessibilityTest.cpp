@@ -1,5 +1,5 @@
 #include "app/Layout.h"
-#include "page/Fragments.h"
+#include "model/Fragments.h"
 #include "support/FormDriver.h"
 #include "toolkit/ShapeControl.h"
 

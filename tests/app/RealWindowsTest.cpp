@@ -1,6 +1,6 @@
 #include "app/Form1.h"
 #include "app/Maker.h"
-#include "files/PicturePreview.h"
+#include "app/files/PicturePreview.h"
 #include "toolkit/MessageBoxFlags.h"
 #include "toolkit/QtDesktop.h"
 

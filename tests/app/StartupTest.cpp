@@ -1,6 +1,6 @@
 #include "app/FailureBox.h"
 #include "app/Layout.h"
-#include "page/Fragments.h"
+#include "model/Fragments.h"
 #include "support/FormDriver.h"
 #include "toolkit/MessageBoxFlags.h"
 #include "toolkit/ShapeControl.h"

@@ -1,6 +1,6 @@
-#include "../files/FileFixtures.h"
-#include "../files/OversizedHeaders.h"
-#include "../files/metafile/EmfBuilder.h"
+#include "../metafile/EmfBuilder.h"
+#include "../model/FileFixtures.h"
+#include "../model/OversizedHeaders.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

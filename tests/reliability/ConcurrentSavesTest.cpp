@@ -3,8 +3,8 @@
 #include "AsUser.h"
 #include "ChildProcess.h"
 #include "SaveSupport.h"
-#include "files/FileSave.h"
-#include "files/PictureFile.h"
+#include "model/FileSave.h"
+#include "model/PictureFile.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "SaveSupport.h"
 #include "SmallFileSystem.h"
 #include "base/Failure.h"
-#include "files/PictureFile.h"
+#include "model/PictureFile.h"
 
 #include <QFileInfo>
 #include <QImage>

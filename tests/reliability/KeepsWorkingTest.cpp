@@ -2,8 +2,8 @@
 // unknown extension and an empty clipboard each fail with their message and leave the page as it was;
 // then, in the same run, stamping, erasing, copying, saving and opening again all work.
 #include "SaveSupport.h"
-#include "files/PictureFile.h"
-#include "page/Fragments.h"
+#include "model/Fragments.h"
+#include "model/PictureFile.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // one whole, or else the copy of its old bytes that the save keeps beside it does.
 #include "ChildProcess.h"
 #include "SaveSupport.h"
-#include "files/PictureFile.h"
+#include "model/PictureFile.h"
 
 #include <QImage>
 #include <QRandomGenerator>

@@ -1,10 +1,10 @@
 // Memory refused part way through a command: the failure box says "Mémoire insuffisante.", and a drawing
 // whose undo copy cannot be made leaves the page as it was. The refusal is real: a child process whose
 // address space is held a little above what it uses, so that one more page-sized block is refused.
-#include "../files/metafile/EmfBuilder.h"
+#include "../metafile/EmfBuilder.h"
 #include "ChildProcess.h"
 #include "SaveSupport.h"
-#include "files/PicturePreview.h"
+#include "app/files/PicturePreview.h"
 #include "support/ScriptedDesktop.h"
 
 #include <QFile>

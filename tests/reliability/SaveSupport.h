@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/PictureDialog.h"
+#include "app/files/PictureDialog.h"
 #include "support/FormDriver.h"
 
 #include <QDir>

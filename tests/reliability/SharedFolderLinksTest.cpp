@@ -3,7 +3,7 @@
 // follows a link there only when it belongs to the saver or to the folder's owner.
 #include "AsUser.h"
 #include "SaveSupport.h"
-#include "files/PictureFile.h"
+#include "model/PictureFile.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Form1.h"
-#include "page/PageControl.h"
+#include "app/page/PageControl.h"
 #include "support/ScriptedDesktop.h"
 #include "toolkit/ImageControl.h"
 

@@ -1,0 +1,118 @@
+#include "app/files/PicturePreview.h"
+
+#include "app/QtText.h"
+#include "app/files/PreviewArea.h"
+#include "app/files/PreviewWindow.h"
+#include "base/Failure.h"
+#include "base/Messages.h"
+#include "metafile/RenderBudget.h"
+#include "model/PictureFile.h"
+#include "toolkit/Desktop.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <new>
+
+namespace {
+
+// The button's glyph: a magnifying glass over a page with a folded corner.
+QIcon magnifierGlyph() {
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::transparent);
+    QPainter painter(&glyph);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath page;
+    page.moveTo(1.5, 0.5);
+    page.lineTo(8.5, 0.5);
+    page.lineTo(11.5, 3.5);
+    page.lineTo(11.5, 14.5);
+    page.lineTo(1.5, 14.5);
+    page.closeSubpath();
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawPath(page);
+    painter.drawPolyline(QPolygonF({{8.5, 0.5}, {8.5, 3.5}, {11.5, 3.5}}));
+    painter.setPen(QPen(QColor(0, 0, 128), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(10.5, 10.5), QPointF(14.5, 14.5));
+    painter.setPen(QPen(Qt::black, 1.2));
+    painter.setBrush(QColor(170, 210, 255, 200));
+    painter.drawEllipse(QPointF(7.5, 7.5), 3.6, 3.6);
+    return QIcon(glyph);
+}
+
+} // namespace
+
+PicturePreview::PicturePreview(Desktop& desktop, QWidget* parent)
+    : QWidget(parent)
+    , m_desktop(desktop) {
+    m_caption = new QLabel(this);
+    m_button = new QToolButton(this);
+    m_button->setIcon(magnifierGlyph());
+    m_button->setIconSize(QSize(16, 16));
+    m_button->setToolTip(qtText(Messages::previewTitle));
+    m_button->setEnabled(false);
+    m_area = new PreviewArea(this);
+    m_area->setMinimumSize(120, 120);
+
+    auto* captionRow = new QHBoxLayout;
+    captionRow->setContentsMargins(0, 0, 0, 0);
+    captionRow->addWidget(m_caption, 1);
+    captionRow->addWidget(m_button);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(captionRow);
+    column->addWidget(m_area, 1);
+
+    connect(m_button, &QToolButton::clicked, this, [this] { openEnlarged(); });
+    m_area->setDoubleClickHandler([this] { openEnlarged(); });
+}
+
+void PicturePreview::showFile(const QString& path) {
+    std::optional<QImage> picture;
+    if (QFileInfo(path).isFile()) {
+        // Drawing a metafile for the preview gives up past about a second's work.
+        const RenderBudget::PixelLimit limit(RenderBudget::previewPixels);
+        try {
+            const Picture read = PictureFile::read(path);
+            if (const QImage* shown = shownImage(read))
+                picture = *shown;
+        } catch (const Failure&) {
+            // The one place where a failure is expected and not reported: a file the preview cannot
+            // show shows "Image :" and "(vide)", never a message box.
+        } catch (const std::bad_alloc&) {
+            // Nor is memory refused to the preview's picture: it would otherwise end the program from
+            // inside the dialog's selection signal.
+        } catch (const RenderBudget::Exceeded&) {
+            // Nor a picture that would hold the dialog for long.
+        }
+    }
+    if (picture)
+        m_caption->setText(qtText(Messages::previewSize(picture->width(), picture->height())));
+    else
+        m_caption->setText(qtText(Messages::previewNone));
+    // An empty bitmap keeps its caption, but there is nothing to enlarge.
+    m_button->setEnabled(picture && !picture->isNull());
+    m_area->setPicture(std::move(picture));
+}
+
+void PicturePreview::clearPicture() {
+    m_area->setPicture(std::nullopt);
+}
+
+void PicturePreview::openEnlarged() {
+    // Nothing to enlarge: no picture, or an empty one (its window would be only its margins).
+    const std::optional<QImage>& picture = m_area->picture();
+    if (!picture || picture->isNull())
+        return;
+    PreviewWindow window(*picture, this);
+    m_desktop.execDialog(window);
+}
+
+const std::optional<QImage>& PicturePreview::picture() const {
+    return m_area->picture();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "formats/MetafileRecord.h"
+#include "formats/WmfFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace formats {
+
+// A placeable Windows metafile read from memory: the 22-byte placeable header, the metafile header and
+// the records, every record's size checked against the bytes that remain.
+class WmfReader {
+public:
+    // The checksum of a placeable header: the XOR of its first ten 16-bit words. `header` holds at least
+    // the first 20 bytes.
+    static std::uint16_t checksum(std::span<const std::uint8_t> header);
+
+    // Reads and checks the whole file. Throws Failure(Messages::invalidMetafile) when the placeable key or
+    // checksum is wrong, the file is too short for the two headers, the metafile header is impossible, or
+    // a record is shorter than 6 bytes or runs past the end.
+    explicit WmfReader(std::span<const std::uint8_t> file);
+
+    const WmfPlaceableHeader& placeable() const { return m_placeable; }
+    const WmfHeader& header() const { return m_header; }
+    // The Windows metafile after the placeable header (metafile header and records).
+    std::span<const std::uint8_t> metafile() const { return m_metafile; }
+    // Records up to and including the end-of-file record (or up to the end of the bytes without one).
+    std::size_t recordCount() const { return m_recordCount; }
+
+    // Calls `visit(const MetafileRecord&)` for each record after the metafile header, in order, until the
+    // end-of-file record or the end of the bytes; `type` is the function number. `visit` returns false
+    // to stop early.
+    template <class Visit> void forEachRecord(Visit&& visit) const {
+        std::size_t at = WmfHeader::size;
+        for (std::size_t i = 0; i < m_recordCount; ++i) {
+            const std::size_t size = std::size_t{readU32(m_metafile, at)} * 2;
+            const MetafileRecord record{readU16(m_metafile, at + 4), m_metafile.subspan(at + 6, size - 6),
+                                        at + WmfPlaceableHeader::size};
+            if (!visit(record))
+                return;
+            at += size;
+        }
+    }
+
+private:
+    WmfPlaceableHeader m_placeable;
+    WmfHeader m_header;
+    std::span<const std::uint8_t> m_metafile;
+    std::size_t m_recordCount = 0;
+};
+
+} // namespace formats

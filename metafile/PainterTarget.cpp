@@ -1,0 +1,322 @@
+#include "metafile/PainterTarget.h"
+
+#include "metafile/PixelArea.h"
+#include "metafile/TriangleShading.h"
+#include "metafile/TriangleSpans.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+double area(const QRectF& rect) {
+    return rect.isEmpty() ? 0 : rect.width() * rect.height();
+}
+
+// A path on whole pixels, as GDI rounds every point to its device's pixels before it draws, and as it
+// keeps its clipping regions: drawn without anti-aliasing, a shape then covers the pixels that GDI
+// covers, so that a fill and the strips combined with it by a raster operation meet exactly.
+QPainterPath onWholePixels(const QPainterPath& path) {
+    QPainterPath snapped = path;
+    for (int i = 0; i < snapped.elementCount(); ++i) {
+        const QPainterPath::Element e = snapped.elementAt(i);
+        snapped.setElementPositionAt(i, std::round(e.x), std::round(e.y));
+    }
+    return snapped;
+}
+
+// The pixels of one band of a shaded triangle at most: the band's colours are worked out in an image of
+// this size, not in one of the triangle.
+constexpr int bandPixels = 1 << 16;
+
+} // namespace
+
+PainterTarget::PainterTarget(QPainter& painter, bool aliased)
+    : m_painter(painter)
+    , m_aliased(aliased) {
+    m_painter.setRenderHint(QPainter::Antialiasing, !aliased);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_budget.cover(area(drawnArea())); // the white picture under it all
+}
+
+void PainterTarget::setClip(const std::optional<QPainterPath>& clip) {
+    m_painter.resetTransform();
+    m_clipBounds = clip ? std::optional(clip->boundingRect()) : std::nullopt;
+    if (clip)
+        m_painter.setClipPath(m_aliased ? onWholePixels(*clip) : *clip);
+    else
+        m_painter.setClipping(false);
+}
+
+QRect PainterTarget::drawnArea() const {
+    const QPaintDevice* device = m_painter.device();
+    const QRect whole = device ? QRect(0, 0, device->width(), device->height()) : QRect();
+    return m_clipBounds ? pixelsWithin(*m_clipBounds, whole) : whole;
+}
+
+bool PainterTarget::applyRop2(int rop2, QPen& pen, QBrush& brush) {
+    auto recolour = [&](const QColor& c) {
+        pen.setColor(c);
+        if (brush.style() != Qt::NoBrush)
+            brush.setColor(c);
+    };
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    switch (rop2) {
+    case 1: // R2_BLACK
+        recolour(Qt::black);
+        break;
+    case 16: // R2_WHITE
+        recolour(Qt::white);
+        break;
+    case 11: // R2_NOP
+        return false;
+    case 6: // R2_NOT
+        mode = QPainter::RasterOp_NotDestination;
+        break;
+    case 7: // R2_XORPEN
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case 9: // R2_MASKPEN
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case 15: // R2_MERGEPEN
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case 4: // R2_NOTCOPYPEN
+        mode = QPainter::RasterOp_NotSource;
+        break;
+    case 2: // R2_NOTMERGEPEN: not (pen or screen)
+        mode = QPainter::RasterOp_NotSourceAndNotDestination;
+        break;
+    case 3: // R2_MASKNOTPEN: screen and not pen
+        mode = QPainter::RasterOp_NotSourceAndDestination;
+        break;
+    case 5: // R2_MASKPENNOT: pen and not screen
+        mode = QPainter::RasterOp_SourceAndNotDestination;
+        break;
+    case 8: // R2_NOTMASKPEN: not (pen and screen)
+        mode = QPainter::RasterOp_NotSourceOrNotDestination;
+        break;
+    case 10: // R2_NOTXORPEN: not (pen xor screen)
+        mode = QPainter::RasterOp_NotSourceXorDestination;
+        break;
+    case 12: // R2_MERGENOTPEN: screen or not pen
+        mode = QPainter::RasterOp_NotSourceOrDestination;
+        break;
+    case 14: // R2_MERGEPENNOT: pen or not screen
+        mode = QPainter::RasterOp_SourceOrNotDestination;
+        break;
+    default:
+        break;
+    }
+    m_painter.setCompositionMode(mode);
+    return true;
+}
+
+void PainterTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
+    QPen pen = style.pen;
+    QBrush brush = style.brush;
+    if (!applyRop2(style.rop2, pen, brush))
+        return;
+    m_painter.resetTransform();
+    const double penWidth = pen.style() == Qt::NoPen ? 0 : std::max(1.0, pen.widthF());
+    m_budget.cover(
+        area(path.boundingRect().adjusted(-penWidth, -penWidth, penWidth, penWidth) & QRectF(drawnArea())));
+    m_painter.setRenderHint(QPainter::Antialiasing,
+                            !m_aliased &&
+                                m_budget.antialias(path, brush.style() != Qt::NoBrush, pen, drawnArea()));
+    m_painter.setBackgroundMode(style.opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_painter.setBackground(style.background);
+    const QPainterPath shape = m_aliased ? onWholePixels(path) : path;
+    if (brush.style() != Qt::NoBrush)
+        m_painter.fillPath(shape, brush);
+    if (pen.style() != Qt::NoPen)
+        m_painter.strokePath(shape, pen);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.setRenderHint(QPainter::Antialiasing, !m_aliased);
+}
+
+double PainterTarget::drawText(const MetafileText& t) {
+    QFont font = t.font;
+    if (t.cellHeight > 0) {
+        // Asked for by cell height: the em is what remains once the font's own leading is taken out.
+        const QFontMetricsF metrics(font);
+        const double cell = metrics.ascent() + metrics.descent();
+        if (cell > 0)
+            font.setPixelSize(static_cast<int>(std::lround(
+                std::clamp(font.pixelSize() * t.cellHeight / cell, 1.0, MetafileText::largestPixelSize))));
+    }
+    const QFontMetricsF metrics(font);
+    double width = 0;
+    if (t.advances.size() >= static_cast<std::size_t>(t.text.size()) && !t.text.isEmpty())
+        width = std::accumulate(t.advances.begin(), t.advances.begin() + t.text.size(), 0.0);
+    else
+        width = metrics.horizontalAdvance(t.text);
+
+    m_painter.save();
+    m_painter.resetTransform();
+    if (t.opaqueRect)
+        m_painter.fillRect(*t.opaqueRect, t.background);
+    if (t.clipRect)
+        m_painter.setClipRect(*t.clipRect, Qt::IntersectClip);
+    m_painter.translate(t.origin);
+    m_painter.rotate(-t.angle);
+    double x = 0;
+    switch (t.align & 6) {
+    case 2: // TA_RIGHT
+        x = -width;
+        break;
+    case 6: // TA_CENTER
+        x = -width / 2;
+        break;
+    default:
+        break;
+    }
+    double baseline = metrics.ascent(); // TA_TOP
+    if ((t.align & 24) == 24)
+        baseline = 0;
+    else if (t.align & 8)
+        baseline = -metrics.descent();
+    if (t.opaque && !t.opaqueRect)
+        m_painter.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), t.background);
+    m_painter.setFont(font);
+    m_painter.setPen(t.color);
+    // Each glyph costs its em square: past the record's share the rest of the run is not drawn.
+    const qsizetype drawn = m_budget.glyphs(t.text.size(), font.pixelSize());
+    m_budget.cover(double(drawn) * font.pixelSize() * font.pixelSize());
+    if (t.advances.size() >= static_cast<std::size_t>(t.text.size())) {
+        double at = x;
+        for (qsizetype i = 0; i < drawn; ++i) {
+            m_painter.drawText(QPointF(at, baseline), QString(t.text[i]));
+            at += t.advances[static_cast<std::size_t>(i)];
+        }
+    } else {
+        m_painter.drawText(QPointF(x, baseline), t.text.left(drawn));
+    }
+    m_painter.restore();
+    return width;
+}
+
+void PainterTarget::drawImage(const MetafileImage& image) {
+    m_budget.cover(area(image.toOutput.mapRect(QRectF(QPointF(0, 0), QSizeF(image.source.size()))) &
+                        QRectF(drawnArea())));
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    switch (image.rop) {
+    case 0x008800C6: // SRCAND
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case 0x00EE0086: // SRCPAINT
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case 0x00660046: // SRCINVERT
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case 0x00330008: // NOTSRCCOPY
+        mode = QPainter::RasterOp_NotSource;
+        break;
+    case 0x00440328: // SRCERASE
+        mode = QPainter::RasterOp_SourceAndNotDestination;
+        break;
+    case 0x001100A6: // NOTSRCERASE
+        mode = QPainter::RasterOp_NotSourceAndNotDestination;
+        break;
+    default:
+        break;
+    }
+    // The painter fills the bitmap's outline, as it fills a shape: anti-aliased, it walks every row of
+    // the outline's edges, however far a turned bitmap reaches past the picture.
+    QPainterPath outline;
+    outline.addPolygon(image.toOutput.map(QPolygonF(QRectF(QPointF(0, 0), QSizeF(image.source.size())))));
+    outline.closeSubpath();
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing,
+                            !m_aliased && m_budget.antialias(outline, true, QPen(Qt::NoPen), drawnArea()));
+    m_painter.setTransform(image.toOutput);
+    m_painter.setCompositionMode(mode);
+    m_painter.setOpacity(image.opacity);
+    m_painter.drawImage(QPointF(0, 0), image.image, image.source);
+    m_painter.restore();
+}
+
+void PainterTarget::drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical,
+                                 const QColor& from, const QColor& to) {
+    m_budget.cover(area(toOutput.mapRect(rect) & QRectF(drawnArea())));
+    QLinearGradient gradient(toOutput.map(rect.topLeft()),
+                             toOutput.map(vertical ? rect.bottomLeft() : rect.topRight()));
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    m_painter.save();
+    m_painter.resetTransform();
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(gradient);
+    m_painter.drawPolygon(toOutput.map(QPolygonF(rect)));
+    m_painter.restore();
+}
+
+void PainterTarget::drawShadedTriangle(const MetafileTriangle& triangle) {
+    if (!TriangleShading::placed(triangle))
+        return;
+    MetafileTriangle t = triangle;
+    if (m_aliased)
+        for (QPointF& p : t.corners)
+            p = QPointF(std::round(p.x()), std::round(p.y()));
+    const TriangleSpans spans(t.corners);
+    const QRect box = spans.within(drawnArea());
+    if (box.isEmpty())
+        return;
+    m_budget.cover(double(box.width()) * double(box.height()));
+    // Band by band: the colours of the pixels that the triangle holds in each row of the band, in an
+    // image that then fills exactly those pixels, through a polygon of whole pixels that steps from row
+    // to row (so that the painter's own rounding of a slanted side cannot leave a gap between two
+    // triangles). Rows of colours are worked out in blocks of 8 pixels.
+    const TriangleShading shading(t);
+    const int width = (box.width() + 7) / 8 * 8 + 8;
+    const int rows = std::clamp(bandPixels / width, 1, box.height());
+    // The brush shares the pixels, which are written through their own pointer: written through the
+    // image, they would be copied for each band the brush of the one before still shares.
+    std::vector<QRgb> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
+    const QImage band(reinterpret_cast<const uchar*>(pixels.data()), width, rows, width * 4,
+                      QImage::Format_RGB32);
+    std::vector<std::pair<int, int>> runs(static_cast<std::size_t>(rows));
+    m_painter.save();
+    m_painter.resetTransform();
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (int top = box.top(); top <= box.bottom(); top += rows) {
+        const int count = std::min(rows, box.bottom() + 1 - top);
+        bool any = false;
+        for (int i = 0; i < count; ++i) {
+            const auto [first, end] = spans.row(top + i, box.left(), box.right() + 1);
+            runs[static_cast<std::size_t>(i)] = {first, end};
+            if (first == end)
+                continue;
+            any = true;
+            // From a whole block of the band's row, which the vector stores take best.
+            const int from = box.left() + (first - box.left()) / 8 * 8;
+            shading.fillRow(pixels.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(from - box.left()),
+                            (end - from + 7) / 8 * 8, QPointF(from + 0.5, top + i + 0.5));
+        }
+        if (!any)
+            continue;
+        QPolygonF steps;
+        for (int i = 0; i < count; ++i)
+            steps << QPointF(runs[static_cast<std::size_t>(i)].first, top + i)
+                  << QPointF(runs[static_cast<std::size_t>(i)].first, top + i + 1);
+        for (int i = count - 1; i >= 0; --i)
+            steps << QPointF(runs[static_cast<std::size_t>(i)].second, top + i + 1)
+                  << QPointF(runs[static_cast<std::size_t>(i)].second, top + i);
+        QBrush brush(band);
+        brush.setTransform(QTransform::fromTranslate(box.left(), top));
+        QPainterPath path;
+        path.addPolygon(steps);
+        path.closeSubpath();
+        m_painter.fillPath(path, brush);
+    }
+    m_painter.restore();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "metafile/MetafileTarget.h"
+#include "metafile/RenderBudget.h"
+
+#include <QRectF>
+#include <optional>
+
+class QPainter;
+
+// Draws a metafile onto a painter: shapes antialiased, as the office and drawing programs that write
+// these files show them, within the picture's render budget (past it, aliased), unless `aliased` (a
+// picture that combines pixels by raster operations, drawn as GDI draws it); raster operations on the
+// pixels' colour bits. The painter's device is best an RGB32 image, where the raster operations leave the
+// pixels opaque.
+class PainterTarget : public MetafileTarget {
+public:
+    PainterTarget(QPainter& painter, bool aliased);
+
+    void setClip(const std::optional<QPainterPath>& clip) override;
+    void drawPath(const QPainterPath& path, const MetafileStyle& style) override;
+    double drawText(const MetafileText& text) override;
+    void drawImage(const MetafileImage& image) override;
+    void drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical, const QColor& from,
+                      const QColor& to) override;
+    // Without anti-aliasing, each pixel whose centre it holds in the colour there, as GDI shades
+    // triangles: the triangles of a mesh meet without a seam, where anti-aliased edges would let the
+    // background show through every side they share.
+    void drawShadedTriangle(const MetafileTriangle& triangle) override;
+
+private:
+    // Sets the composition for a line mode (R2_*); false when nothing is to be drawn.
+    bool applyRop2(int rop2, QPen& pen, QBrush& brush);
+
+    // The part of the painter's device that drawing can reach: the device within the clip's bounds.
+    QRect drawnArea() const;
+
+    QPainter& m_painter;
+    bool m_aliased;
+    RenderBudget m_budget;
+    std::optional<QRectF> m_clipBounds; // none: no clip
+};

@@ -1,0 +1,66 @@
+#include "model/MetafileFile.h"
+
+#include "base/Failure.h"
+#include "base/Messages.h"
+#include "formats/EmfReader.h"
+#include "formats/WmfReader.h"
+#include "formats/WmfWriter.h"
+#include "metafile/EmfPlayer.h"
+#include "metafile/EmfToWmf.h"
+#include "metafile/WmfPlayer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace {
+
+void checkSize(QSize size) {
+    const bool tooLarge = size.width() > maxMetafileSide || size.height() > maxMetafileSide ||
+                          std::int64_t{size.width()} * size.height() > maxMetafilePixels;
+    if (tooLarge)
+        throw Failure(std::string(Messages::invalidMetafile));
+}
+
+} // namespace
+
+MetafilePicture readMetafile(std::span<const std::uint8_t> file) {
+    MetafilePicture picture;
+    if (formats::EmfReader::isEnhanced(file)) {
+        const formats::EmfReader emf(file);
+        checkSize(EmfPlayer::pictureSize(emf.header()));
+        picture.enhanced = true;
+        picture.fileBytes.assign(emf.bytes().begin(), emf.bytes().end());
+        picture.shown = EmfPlayer::render(emf);
+    } else {
+        const formats::WmfReader wmf(file);
+        checkSize(WmfPlayer::pictureSize(wmf.placeable()));
+        picture.enhanced = false;
+        picture.fileBytes.assign(file.begin(), file.end());
+        picture.shown = WmfPlayer::render(wmf);
+    }
+    return picture;
+}
+
+std::vector<std::uint8_t> metafileBytes(const MetafilePicture& picture, bool asPlaceableWmf) {
+    if (picture.enhanced) {
+        const formats::EmfReader emf(picture.fileBytes);
+        if (!asPlaceableWmf)
+            return picture.fileBytes;
+        return EmfToWmf::translate(emf);
+    }
+    const formats::WmfReader wmf(picture.fileBytes);
+    formats::WmfPlaceableHeader header = wmf.placeable();
+    if (header.unitsPerInch == 0)
+        header.unitsPerInch = 96;
+    return formats::WmfWriter::placeableFile(header, wmf.metafile());
+}
+
+bool savesAsPlaceableWmf(std::string_view fileName) {
+    constexpr std::string_view extension = ".wmf";
+    if (fileName.size() < extension.size())
+        return false;
+    const std::string_view tail = fileName.substr(fileName.size() - extension.size());
+    return std::equal(tail.begin(), tail.end(), extension.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}

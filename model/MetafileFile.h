@@ -1,0 +1,28 @@
+#pragma once
+
+#include "model/Picture.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// The largest metafile picture shown, in pixels at 96 per inch; a larger frame is refused as incorrect.
+inline constexpr std::int64_t maxMetafilePixels = std::int64_t{1} << 26;
+inline constexpr int maxMetafileSide = 32767;
+
+// Reads a metafile held whole in memory: an enhanced metafile when the file passes its test (over 100
+// bytes, record type 1, " EMF" at byte 40), else a placeable Windows metafile, and renders its picture
+// frame. Throws Failure(Messages::streamRead) for an enhanced metafile shorter than its header announces,
+// and Failure(Messages::invalidMetafile) for anything else that is not a well-formed metafile of either
+// kind (placeable key or checksum wrong, a record running past the end, a frame over maxMetafilePixels).
+MetafilePicture readMetafile(std::span<const std::uint8_t> file);
+
+// The bytes that saving writes: an enhanced metafile as it was read, unless `asPlaceableWmf`, then as a
+// placeable Windows metafile translated from it; a Windows metafile always as a placeable one, its
+// header written anew (key, bounds, units per inch, 96 where it had none, checksum).
+std::vector<std::uint8_t> metafileBytes(const MetafilePicture& picture, bool asPlaceableWmf);
+
+// Whether a picture saved under `fileName` is to be a placeable Windows metafile: the name ends in
+// ".wmf", in any letter case.
+bool savesAsPlaceableWmf(std::string_view fileName);

@@ -1,0 +1,112 @@
+#include "model/PageSnapshot.h"
+
+#include "model/PageImage.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+void PageSnapshot::clear() {
+    m_holdsPage = false;
+    m_size = {};
+    m_tilesAcross = 0;
+    m_saved.clear();
+    forgetChanges();
+}
+
+void PageSnapshot::take(const Bitmap& page) {
+    m_holdsPage = true;
+    m_size = page.image.size();
+    m_tilesAcross = (m_size.width() + tileSize - 1) / tileSize;
+    const int tilesDown = (m_size.height() + tileSize - 1) / tileSize;
+    m_saved.assign(std::size_t(m_tilesAcross) * std::size_t(tilesDown), false);
+    forgetChanges();
+}
+
+void PageSnapshot::forgetChanges() {
+    std::fill(m_saved.begin(), m_saved.end(), false);
+    m_tiles.clear();
+    m_formatBefore.reset();
+    m_replaced = false;
+    m_replacedBitmap = {};
+    m_wholePage = {};
+}
+
+QRect PageSnapshot::tileRect(int index) const {
+    const QRect tile((index % m_tilesAcross) * tileSize, (index / m_tilesAcross) * tileSize, tileSize,
+                     tileSize);
+    return tile.intersected(QRect(QPoint(0, 0), m_size));
+}
+
+void PageSnapshot::saveBefore(const QImage& page, const QRect& area) {
+    // After a replacement the whole old picture is kept, and after a drawing over the whole page its
+    // pixels: what is drawn since is not ours.
+    if (!m_holdsPage || m_replaced || !m_wholePage.isNull())
+        return;
+    const QRect inside = area.intersected(QRect(QPoint(0, 0), m_size));
+    if (inside.isEmpty())
+        return;
+    // A drawing over the whole page ("Effacer") keeps one copy of it rather than all its tiles: one
+    // block to copy, and undo a move. The tiles saved before are put back over that copy.
+    if (inside.size() == m_size && page.size() == m_size) {
+        // Without its copy the drawing cannot be undone: it fails here, before the page changes.
+        QImage copy = copyOfPage(page);
+        if (copy.isNull())
+            throw std::bad_alloc();
+        m_wholePage = std::move(copy);
+        return;
+    }
+    for (int ty = inside.top() / tileSize; ty <= inside.bottom() / tileSize; ++ty) {
+        for (int tx = inside.left() / tileSize; tx <= inside.right() / tileSize; ++tx) {
+            const int index = ty * m_tilesAcross + tx;
+            if (m_saved[std::size_t(index)])
+                continue;
+            const QRect tile = tileRect(index);
+            auto pixels = std::make_unique_for_overwrite<QRgb[]>(std::size_t(tile.width() * tile.height()));
+            for (int y = 0; y < tile.height(); ++y)
+                std::memcpy(&pixels[std::size_t(y * tile.width())],
+                            reinterpret_cast<const QRgb*>(page.constScanLine(tile.top() + y)) + tile.left(),
+                            std::size_t(tile.width()) * sizeof(QRgb));
+            m_tiles.push_back({index, std::move(pixels)});
+            m_saved[std::size_t(index)] = true;
+        }
+    }
+}
+
+void PageSnapshot::saveFormatBefore(formats::BmpFormat&& old) {
+    if (m_holdsPage && !m_replaced && !m_formatBefore)
+        m_formatBefore = std::move(old);
+}
+
+void PageSnapshot::keepReplaced(Bitmap&& old) {
+    if (!m_holdsPage || m_replaced)
+        return;
+    m_replaced = true;
+    m_replacedBitmap = std::move(old);
+    // Its pixels are kept already, as they were before the drawing over the whole page.
+    if (!m_wholePage.isNull())
+        m_replacedBitmap.image = {};
+}
+
+QRect PageSnapshot::restoreInto(Bitmap& page) {
+    if (!m_holdsPage)
+        return {};
+    const bool whole = m_replaced || !m_wholePage.isNull();
+    if (m_replaced)
+        page = std::move(m_replacedBitmap);
+    if (!m_wholePage.isNull())
+        page.image = std::move(m_wholePage);
+    QRect changed = whole ? page.image.rect() : QRect();
+    for (const SavedTile& saved : m_tiles) {
+        const QRect tile = tileRect(saved.index);
+        changed |= tile;
+        for (int y = 0; y < tile.height(); ++y)
+            std::memcpy(reinterpret_cast<QRgb*>(page.image.scanLine(tile.top() + y)) + tile.left(),
+                        &saved.pixels[std::size_t(y * tile.width())],
+                        std::size_t(tile.width()) * sizeof(QRgb));
+    }
+    if (m_formatBefore)
+        page.format = std::move(*m_formatBefore);
+    forgetChanges();
+    return changed;
+}

@@ -1,0 +1,188 @@
+#include "model/PageSnapshot.h"
+
+#include "model/Page.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QImage& pixels(const Page& page) {
+    return std::get<Bitmap>(page.picture()).image;
+}
+
+QImage noise(QSize size, QRandomGenerator& random) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, 0xFF000000u | random.generate());
+    return image;
+}
+
+struct Fixture {
+    Page page{QSize(300, 200)};
+    PageSnapshot snapshot;
+    Fixture() {
+        page.attachSnapshot(&snapshot);
+        page.canvas().rectangle(0, 0, 300, 200);
+    }
+};
+
+// Drawings of every kind, anywhere, tiles and page edges crossed; then undo must give back exactly what
+// a full copy taken with the snapshot holds.
+TEST(PageSnapshot, UndoGivesBackExactlyThePageAtTheSnapshot) {
+    QRandomGenerator random(20261220);
+    for (int round = 0; round < 40; ++round) {
+        Fixture f;
+        Canvas canvas = f.page.canvas();
+        canvas.draw(0, 0, noise({300, 200}, random));
+        f.snapshot.take(f.page.bitmap());
+        const QImage expected = pixels(f.page).copy();
+        const int drawings = int(random.bounded(1, 12));
+        for (int i = 0; i < drawings; ++i) {
+            const int x = int(random.bounded(-80, 320)), y = int(random.bounded(-80, 220));
+            switch (random.bounded(4)) {
+            case 0:
+                canvas.setCopyMode(random.bounded(2) ? CopyMode::And : CopyMode::SourceCopy);
+                canvas.draw(x, y, noise({int(random.bounded(1, 150)), int(random.bounded(1, 150))}, random));
+                break;
+            case 1:
+                canvas.setPenColor(QColor::fromRgb(random.generate()));
+                canvas.rectangle(x, y, x + int(random.bounded(1, 200)), y + int(random.bounded(1, 200)));
+                break;
+            case 2:
+                canvas.setFontName(QStringLiteral("Times"));
+                canvas.setFontSize(12);
+                canvas.textOut(x, y, QStringLiteral("CH3"));
+                break;
+            default:
+                f.page.canvas().rectangle(0, 0, 300, 200);
+            }
+        }
+        f.page.restore(f.snapshot);
+        ASSERT_EQ(pixels(f.page), expected) << "round " << round;
+        // The snapshot goes on holding that page: undo twice is undo once.
+        f.page.canvas().rectangle(10, 10, 50, 50);
+        f.page.restore(f.snapshot);
+        ASSERT_EQ(pixels(f.page), expected) << "round " << round << ", second undo";
+    }
+}
+
+TEST(PageSnapshot, UndoAfterALargerPictureGivesBackTheFormerSizeAndPixels) {
+    Fixture f;
+    f.page.canvas().rectangle(20, 20, 40, 40);
+    f.snapshot.take(f.page.bitmap());
+    const QImage expected = pixels(f.page).copy();
+    f.page.canvas().rectangle(100, 100, 150, 150); // drawn before the opening
+    QImage opened(2000, 1500, QImage::Format_RGB32);
+    opened.fill(0xFF808080);
+    f.page.replace(Bitmap{opened, {}});
+    f.page.canvas().rectangle(0, 0, 10, 10); // and after it
+    ASSERT_EQ(f.page.controlSize(), QSize(2000, 1500));
+    f.page.restore(f.snapshot);
+    EXPECT_EQ(f.page.controlSize(), QSize(300, 200));
+    EXPECT_EQ(pixels(f.page), expected);
+}
+
+TEST(PageSnapshot, UndoTurnsAnIconPageBackIntoTheSnapshot) {
+    Fixture f;
+    f.snapshot.take(f.page.bitmap());
+    const QImage expected = pixels(f.page).copy();
+    QImage shown(32, 32, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    f.page.replace(IconPicture{{0, 0, 1, 0}, shown});
+    f.page.restore(f.snapshot);
+    ASSERT_TRUE(f.page.holdsBitmap());
+    EXPECT_EQ(pixels(f.page), expected);
+}
+
+TEST(PageSnapshot, UndoWithoutASnapshotChangesNothing) {
+    Fixture f;
+    f.page.canvas().rectangle(5, 5, 30, 30);
+    const QImage before = pixels(f.page).copy();
+    f.page.restore(f.snapshot); // none taken yet
+    EXPECT_EQ(pixels(f.page), before);
+    f.snapshot.take(f.page.bitmap());
+    f.snapshot.clear(); // a pick-up that stopped before its snapshot
+    f.page.canvas().rectangle(50, 50, 60, 60);
+    const QImage drawn = pixels(f.page).copy();
+    f.page.restore(f.snapshot);
+    EXPECT_EQ(pixels(f.page), drawn);
+}
+
+TEST(PageSnapshot, UndoKeepsTheDrawingStateAndRestoresTheStoredFormat) {
+    Fixture f;
+    formats::BmpFormat palette;
+    palette.bitCount = 4;
+    palette.colorTable = {0x000000, 0xFFFFFF};
+    QImage white(64, 64, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    f.page.replace(Bitmap{white, palette});
+    f.snapshot.take(f.page.bitmap());
+    f.page.canvas().setPenColor(Qt::white);
+    f.page.replace(Bitmap{white, {}});
+    f.page.canvas().setCopyMode(CopyMode::And);
+    f.page.restore(f.snapshot);
+    EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.bitCount, 4);
+    EXPECT_EQ(f.page.state().copyMode, CopyMode::And);
+}
+
+TEST(PageSnapshot, UndoGivesBackTheCompressedBytesOfARunLengthPage) {
+    Fixture f;
+    formats::BmpFormat runLength;
+    runLength.bitCount = 8;
+    runLength.compression = formats::BmpFormat::rle8;
+    runLength.colorTable = {0x000000, 0xFFFFFF};
+    runLength.original = {'B', 'M', 1, 2, 3};
+    QImage white(64, 64, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    f.page.replace(Bitmap{white, runLength});
+    f.snapshot.take(f.page.bitmap());
+    f.page.canvas().rectangle(0, 0, 8, 8);
+    ASSERT_TRUE(std::get<Bitmap>(f.page.picture()).format.original.empty());
+    f.page.restore(f.snapshot);
+    EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.original, runLength.original);
+    EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.compression, formats::BmpFormat::rle8);
+    f.page.canvas().rectangle(0, 0, 8, 8);
+    f.page.restore(f.snapshot);
+    EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.original, runLength.original);
+}
+
+TEST(PageSnapshot, AfterAWholePageDrawingUndoGivesBackPixelsFormatAndSize) {
+    for (bool openedAfter : {false, true}) {
+        Fixture f;
+        formats::BmpFormat runLength;
+        runLength.bitCount = 8;
+        runLength.compression = formats::BmpFormat::rle8;
+        runLength.colorTable = {0x000000, 0xFFFFFF, 0x808080};
+        runLength.original = {'B', 'M', 9, 9};
+        QImage grey(200, 130, QImage::Format_RGB32);
+        grey.fill(0xFF808080);
+        f.page.replace(Bitmap{grey, runLength});
+        f.snapshot.take(f.page.bitmap());
+        f.page.canvas().rectangle(10, 10, 15, 15);
+        f.page.canvas().rectangle(0, 0, 200, 130); // "Effacer"
+        if (openedAfter)
+            f.page.replace(Bitmap{QImage(50, 40, QImage::Format_RGB32), {}});
+        std::vector<QRect> reported;
+        f.page.setChangeListener([&](const QRect& changed) { reported.push_back(changed); });
+        f.page.restore(f.snapshot);
+        EXPECT_EQ(pixels(f.page), grey) << openedAfter;
+        EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.original, runLength.original) << openedAfter;
+        EXPECT_EQ(f.page.controlSize(), QSize(200, 130));
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_TRUE(reported[0].contains(QRect(0, 0, 200, 130)));
+    }
+}
+
+TEST(PageSnapshot, UndoOfASmallChangeRepaintsOnlyItsTiles) {
+    Fixture f;
+    f.snapshot.take(f.page.bitmap());
+    f.page.canvas().rectangle(70, 70, 75, 75);
+    std::vector<QRect> reported;
+    f.page.setChangeListener([&](const QRect& changed) { reported.push_back(changed); });
+    f.page.restore(f.snapshot);
+    EXPECT_EQ(reported, std::vector<QRect>{QRect(64, 64, 64, 64)});
+}
+
+} // namespace
