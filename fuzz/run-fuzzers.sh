@@ -4,24 +4,36 @@
 # over 1 s, or one that needs over 512 MB fails the run; the input that did it is kept under
 # build-fuzz/artifacts/TARGET/ to be replayed with: build-fuzz/fuzz/fuzz_TARGET FILE
 #
-#   fuzz/run-fuzzers.sh [TARGET...]     (all targets by default; FUZZ_SECONDS=60 per target)
+#   fuzz/run-fuzzers.sh [TARGET...]     (all targets by default)
+#
+# Each target has its own time (below; FUZZ_SECONDS=N gives every target N seconds instead). The
+# metafile targets get the most, as their inputs go through the player and the translation into a
+# Windows metafile, whose faults lie deeper: from the seeds it had then, the EMF target took from 1.5 to
+# 45 minutes (15 in the middle of five runs) to make the text of about 50 distinct letters that read
+# freed memory when saved as a Windows metafile. The targets run side by side, one a core (FUZZ_JOBS, at
+# most 8), the longest first: on CI's two cores the EMF target takes one core for 55 minutes, and the
+# WMF, BMP and icon targets follow one another on the other, 55 minutes in all.
 #
 # The seeds in fuzz/corpus/TARGET/ are never changed: what a run finds goes to build-fuzz/corpus/TARGET/,
 # which the next run starts from as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
-seconds=${FUZZ_SECONDS:-60}
+declare -A seconds=([emf]=3300 [wmf]=2700 [bmp]=300 [ico]=300)
 build=build-fuzz
-jobs=$(($(nproc) < 8 ? $(nproc) : 8))
+cores=$(($(nproc) < 8 ? $(nproc) : 8))
+jobs=${FUZZ_JOBS:-$cores}
 
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target fuzzers -j "$jobs"
+cmake --build "$build" --target fuzzers -j "$cores"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for f in "$build"/fuzz/fuzz_*; do targets+=("${f##*/fuzz_}"); done
 fi
+time_of() { echo "${FUZZ_SECONDS:-${seconds[$1]:-300}}"; }
+# The longest first: the others fill the cores around them.
+mapfile -t targets < <(for t in "${targets[@]}"; do echo "$(time_of "$t") $t"; done | sort -rn | cut -d' ' -f2)
 
 # A smaller quarantine of freed memory than ASan's 256 MB, so that the 512 MB limit measures what the
 # readers hold rather than what ASan keeps back to catch uses after free.
@@ -30,31 +42,48 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitizer-suppressions.txt:print_suppressions=0
 export QT_QPA_PLATFORM=offscreen
 
-failed=()
-summary=()
+# fuzz TARGET: the target's time in parts of at most 10 minutes, each a new process that starts from the
+# corpus the one before left; its log in build-fuzz/fuzz-TARGET.log, its exit status in .status beside it.
+# A process's memory grows over a long run (near 500 MB after 45 minutes of the EMF target), which would
+# pass the limit by itself: the limit is for what one input takes.
+fuzz() {
+    local t=$1 left part status=0
+    left=$(time_of "$t")
+    mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
+    : >"$build/fuzz-$t.log"
+    while [ "$left" -gt 0 ] && [ "$status" -eq 0 ]; do
+        part=$((left < 600 ? left : 600))
+        left=$((left - part))
+        "$build/fuzz/fuzz_$t" -max_total_time="$part" -timeout=1 -rss_limit_mb=512 -print_final_stats=1 \
+            -artifact_prefix="$build/artifacts/$t/" "$build/corpus/$t" "fuzz/corpus/$t" >>"$build/fuzz-$t.log" 2>&1 ||
+            status=$?
+    done
+    echo "$status" >"$build/fuzz-$t.status"
+}
+
 for t in "${targets[@]}"; do
-    work=$build/corpus/$t
-    artifacts=$build/artifacts/$t
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    echo "== fuzz_$t: $(time_of "$t") s"
+    fuzz "$t" &
+done
+wait
+
+failed=()
+echo "== Summary"
+for t in "${targets[@]}"; do
     log=$build/fuzz-$t.log
-    mkdir -p "$work" "$artifacts"
-    echo "== fuzz_$t: $seconds s"
-    status=0
-    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 -print_final_stats=1 \
-        -artifact_prefix="$artifacts/" "$work" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
     # The last status line holds the coverage reached: "#RUNS DONE cov: N ft: N corp: ...".
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | awk '{ n += $1 } END { print n }')
     cov=$(grep -E '^#[0-9]+' "$log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
-    summary+=("fuzz_$t: ${runs:-?} runs, ${cov:-no coverage line}")
-    if [ $status -ne 0 ]; then
+    echo "fuzz_$t: $(time_of "$t") s, ${runs:-?} runs, ${cov:-no coverage line}"
+    status=$(cat "$build/fuzz-$t.status")
+    if [ "$status" -ne 0 ]; then
         failed+=("$t")
         echo "fuzz_$t FAILED (status $status), its log:"
         grep -vE '^#[0-9]+' "$log" | tail -60
-        ls -l "$artifacts"
+        ls -l "$build/artifacts/$t"
     fi
 done
-
-echo "== Summary"
-printf '%s\n' "${summary[@]}"
 if [ ${#failed[@]} -ne 0 ]; then
     echo "Failed: ${failed[*]}"
     exit 1

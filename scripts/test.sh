@@ -21,8 +21,8 @@ ctest --test-dir build-test --output-on-failure -j "$(nproc)" "$@"
 # The codecs built for Windows and 64-bit ARM, their tests under Wine and qemu-aarch64.
 scripts/cross-test.sh
 
-# In CI, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
-# target for 60 seconds.
+# In CI, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz
+# targets side by side for the times fuzz/run-fuzzers.sh gives them (55 minutes in all on two cores).
 if [ "${CI:-}" = true ]; then
     scripts/sanitize.sh
     fuzz/run-fuzzers.sh
