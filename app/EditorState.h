@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/PageSnapshot.h"
-
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -16,6 +14,5 @@ struct EditorState {
     std::int32_t dragx = 0, dragy = 0; // press point inside the control being dragged
     std::int32_t selx = 0, sely = 0;   // selection anchor, page pixels
     std::optional<QImage> stampbmp;    // the working bitmap; none when released
-    PageSnapshot undobmp;              // the page as at the last fragment pick-up
     QString startdir;                  // the current directory when the main window was created
 };

@@ -118,7 +118,6 @@ TForm1::TForm1(Desktop& desktop_)
     createMenu();
     bindEvents();
     updateScrollRange();
-    page.attachSnapshot(&state.undobmp);
     binding.run([this] { FormCreate(); });
 }
 

@@ -2,6 +2,7 @@
 #include "app/Form1.h"
 #include "app/Layout.h"
 #include "app/PlatformChoice.h"
+#include "app/WholeScaleFactors.h"
 #include "toolkit/QtDesktop.h"
 
 #include <QApplication>
@@ -11,9 +12,12 @@
 
 int main(int argc, char* argv[]) {
     const QByteArray platform = choosePlatform();
+    const WholeScaleFactors scaleFactors;
     QApplication application(argc, argv);
-    if (!platform.isEmpty()) // read now: the programs started from here (the browser) choose for themselves
+    // Read now: the programs started from here (the browser) choose for themselves.
+    if (!platform.isEmpty())
         qunsetenv("QT_QPA_PLATFORM");
+    scaleFactors.restoreEnvironment();
     setUpApplication(application);
     QtDesktop desktop;
     auto* form = new TForm1(desktop);

@@ -36,50 +36,51 @@ QColor fontColor() {
 } // namespace
 
 void Canvas::setPenColor(const QColor& color) {
-    m_page.m_state.penColor = color;
+    m_page.state().penColor = color;
 }
 
 void Canvas::setFontName(const QString& name) {
-    m_page.m_state.fontName = name;
+    m_page.state().fontName = name;
 }
 
 void Canvas::setFontSize(int points) {
-    m_page.m_state.fontPointSize = points;
+    m_page.state().fontPointSize = points;
 }
 
 void Canvas::setCopyMode(CopyMode mode) {
-    m_page.m_state.copyMode = mode;
+    m_page.state().copyMode = mode;
 }
 
 void Canvas::rectangle(int x1, int y1, int x2, int y2) {
     const QRect box(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
     if (box.isEmpty())
         return;
-    const QRect changed = m_page.beginChange(box);
+    Page::Change change(m_page, box);
+    const QRect& changed = change.area();
     if (changed.isEmpty())
         return;
-    QImage& image = std::get<Bitmap>(m_page.m_picture).image;
-    const DrawingState& state = m_page.m_state;
+    QImage& image = change.pixels();
+    const DrawingState& state = m_page.state();
     fill(image, changed, state.brushColor.rgb());
     const QRgb pen = state.penColor.rgb();
     for (const QRect& edge :
          {QRect(box.left(), box.top(), box.width(), 1), QRect(box.left(), box.bottom(), box.width(), 1),
           QRect(box.left(), box.top(), 1, box.height()), QRect(box.right(), box.top(), 1, box.height())})
         fill(image, edge.intersected(changed), pen);
-    m_page.endChange(changed);
 }
 
 void Canvas::draw(int x, int y, const QImage& picture) {
     if (picture.isNull() || picture.width() == 0 || picture.height() == 0)
         return;
-    const QRect changed = m_page.beginChange(QRect(x, y, picture.width(), picture.height()));
+    Page::Change change(m_page, QRect(x, y, picture.width(), picture.height()));
+    const QRect& changed = change.area();
     if (changed.isEmpty())
         return;
     const QImage source =
         picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
-    QImage& image = std::get<Bitmap>(m_page.m_picture).image;
+    QImage& image = change.pixels();
     const int width = changed.width();
-    const bool andMode = m_page.m_state.copyMode == CopyMode::And;
+    const bool andMode = m_page.state().copyMode == CopyMode::And;
     for (int row = changed.top(); row <= changed.bottom(); ++row) {
         QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(row)) + changed.left();
         const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(row - y)) + (changed.left() - x);
@@ -90,30 +91,25 @@ void Canvas::draw(int x, int y, const QImage& picture) {
             std::copy_n(in, width, out);
         }
     }
-    m_page.endChange(changed);
 }
 
 void Canvas::textOut(int x, int y, const QString& text) {
     if (text.isEmpty())
         return;
-    const QFont font = pageFont(m_page.m_state);
+    const QFont font = pageFont(m_page.state());
     const QFontMetrics metrics(font);
     const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
     // Glyphs may overhang their advance; the change covers them too.
     const QRect ink = metrics.boundingRect(text).translated(x, y + metrics.ascent());
-    const QRect changed = m_page.beginChange(box.united(ink));
-    if (changed.isEmpty())
+    Page::Change change(m_page, box.united(ink));
+    if (change.area().isEmpty())
         return;
-    QImage& image = std::get<Bitmap>(m_page.m_picture).image;
-    {
-        QPainter painter(&image);
-        painter.setClipRect(changed);
-        painter.fillRect(box, m_page.m_state.brushColor);
-        painter.setFont(font);
-        painter.setPen(fontColor());
-        painter.drawText(QPoint(x, y + metrics.ascent()), text);
-    }
-    m_page.endChange(changed);
+    QPainter painter(&change.pixels());
+    painter.setClipRect(change.area());
+    painter.fillRect(box, m_page.state().brushColor);
+    painter.setFont(font);
+    painter.setPen(fontColor());
+    painter.drawText(QPoint(x, y + metrics.ascent()), text);
 }
 
 QImage Canvas::copyRegion(const QRect& region) const {
@@ -121,7 +117,7 @@ QImage Canvas::copyRegion(const QRect& region) const {
     if (copy.isNull())
         return copy;
     copy.fill(Qt::white);
-    const QImage& image = std::get<Bitmap>(m_page.m_picture).image;
+    const QImage& image = std::get<Bitmap>(m_page.picture()).image;
     const QRect inside = region.intersected(image.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         std::copy_n(reinterpret_cast<const QRgb*>(image.constScanLine(y)) + inside.left(), inside.width(),

@@ -9,11 +9,13 @@
 
 class Page;
 
-// The drawing surface of a bitmap page, with the page's drawing state. Had only through
-// Page::canvas(); every drawing journals the tiles it changes and tells the page's listener the
-// rectangle it changed.
+// The drawing surface of a bitmap page, with the page's drawing state. Had through Page::canvas(), which
+// makes sure the page can be drawn on; every drawing is one change of the page (Page::Change).
 class Canvas {
 public:
+    explicit Canvas(Page& page)
+        : m_page(page) {}
+
     void setPenColor(const QColor& color);
     void setFontName(const QString& name);
     void setFontSize(int points);
@@ -33,8 +35,5 @@ public:
     QImage copyRegion(const QRect& region) const;
 
 private:
-    friend class Page;
-    explicit Canvas(Page& page)
-        : m_page(page) {}
     Page& m_page;
 };

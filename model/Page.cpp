@@ -3,10 +3,10 @@
 #include "base/Failure.h"
 #include "base/Messages.h"
 #include "model/PageImage.h"
-#include "model/PageSnapshot.h"
 #include "model/PaletteMapping.h"
 
 #include <QPainter>
+#include <exception>
 
 namespace {
 
@@ -36,7 +36,7 @@ Bitmap& Page::drawable() {
     return std::get<Bitmap>(m_picture);
 }
 
-Bitmap& Page::bitmap() {
+const Bitmap& Page::bitmap() {
     if (std::holds_alternative<std::monostate>(m_picture))
         m_picture = Bitmap{QImage(0, 0, QImage::Format_RGB32), {}};
     else if (!holdsBitmap())
@@ -45,18 +45,27 @@ Bitmap& Page::bitmap() {
 }
 
 void Page::replace(Picture picture) {
-    if (m_snapshot && holdsBitmap())
-        m_snapshot->keepReplaced(std::move(std::get<Bitmap>(m_picture)));
+    if (holdsBitmap())
+        m_snapshot.keepReplaced(std::move(std::get<Bitmap>(m_picture)));
     m_picture = std::move(picture);
     m_state = {};
     pictureReplaced();
 }
 
-void Page::restore(PageSnapshot& snapshot) {
-    if (!snapshot.holdsPage())
+void Page::takeSnapshot() {
+    m_snapshot.take(bitmap());
+}
+
+void Page::clearSnapshot() {
+    m_snapshot.clear();
+}
+
+void Page::undo() {
+    if (!m_snapshot.holdsPage())
         return;
-    Bitmap& page = bitmap();
-    const QRect changed = snapshot.restoreInto(page);
+    bitmap();
+    Bitmap& page = std::get<Bitmap>(m_picture);
+    const QRect changed = m_snapshot.restoreInto(page);
     // Undo repaints what it put back, so that it costs in proportion to the tiles changed; a page of
     // another size takes its own and repaints whole.
     if (page.image.size() != m_controlSize)
@@ -75,33 +84,32 @@ void Page::pictureReplaced() {
         m_changed(before.united(QRect(QPoint(0, 0), m_controlSize)));
 }
 
-QRect Page::beginChange(const QRect& area) {
-    Bitmap& page = std::get<Bitmap>(m_picture);
-    const QRect changed = area.intersected(page.image.rect());
-    if (changed.isEmpty())
-        return changed;
-    if (m_snapshot)
-        m_snapshot->saveBefore(page.image, changed);
-    if (isRunLength(page.format)) {
+Page::Change::Change(Page& page, const QRect& area)
+    : m_page(page)
+    , m_bitmap(page.drawable())
+    , m_area(area.intersected(m_bitmap.image.rect()))
+    , m_uncaught(std::uncaught_exceptions()) {
+    if (m_area.isEmpty())
+        return;
+    m_page.m_snapshot.saveBefore(m_bitmap.image, m_area);
+    formats::BmpFormat& format = m_bitmap.format;
+    if (isRunLength(format)) {
         // A run-length page is kept compressed only while unchanged; changed, it has the display's depth.
         formats::BmpFormat drawn;
-        drawn.xPelsPerMeter = page.format.xPelsPerMeter;
-        drawn.yPelsPerMeter = page.format.yPelsPerMeter;
-        if (m_snapshot)
-            m_snapshot->saveFormatBefore(std::move(page.format));
-        page.format = std::move(drawn);
+        drawn.xPelsPerMeter = format.xPelsPerMeter;
+        drawn.yPelsPerMeter = format.yPelsPerMeter;
+        m_page.m_snapshot.saveFormatBefore(std::move(format));
+        format = std::move(drawn);
     }
-    return changed;
 }
 
-void Page::endChange(const QRect& changed) {
-    if (changed.isEmpty())
+Page::Change::~Change() noexcept(false) {
+    if (m_area.isEmpty() || std::uncaught_exceptions() > m_uncaught)
         return;
-    Bitmap& page = std::get<Bitmap>(m_picture);
-    if (!page.format.colorTable.empty())
-        mapToColorTable(page.image, changed, page.format.colorTable);
-    if (m_changed)
-        m_changed(changed);
+    if (!m_bitmap.format.colorTable.empty())
+        mapToColorTable(m_bitmap.image, m_area, m_bitmap.format.colorTable);
+    if (m_page.m_changed)
+        m_page.m_changed(m_area);
 }
 
 void Page::paint(QPainter& painter, const QRect& area) const {

@@ -2,19 +2,22 @@
 
 #include "model/Canvas.h"
 #include "model/DrawingState.h"
+#include "model/PageSnapshot.h"
 #include "model/Picture.h"
 
 #include <QRect>
 #include <QSize>
 #include <functional>
 
-class PageSnapshot;
 class QPainter;
 
-// The drawing page: one picture (a bitmap, an icon or a metafile) and the drawing state that belongs to
-// it. Holds no widget; the page control shows it and repaints what the change listener reports.
+// The drawing page: one picture (a bitmap, an icon or a metafile), the drawing state that belongs to it,
+// and the one-step undo. Holds no widget; the page control shows it and repaints what the change listener
+// reports.
 class Page {
 public:
+    class Change;
+
     explicit Page(QSize controlSize);
 
     // Drawing access: creates a white bitmap of the control's size when the page has no picture yet;
@@ -22,20 +25,27 @@ public:
     Canvas canvas();
 
     // Bitmap access: an icon or metafile picture is replaced by an empty bitmap with a fresh state.
-    Bitmap& bitmap();
+    const Bitmap& bitmap();
 
     // Replaces the picture as a whole (a file opened); the drawing state starts afresh.
     void replace(Picture picture);
 
-    // Makes the page what `snapshot` holds (pixels, size, stored format), keeping the drawing state.
-    // A snapshot that holds no page changes nothing.
-    void restore(PageSnapshot& snapshot);
+    // The undo snapshot holds the page as it is now (an icon or metafile page first goes through bitmap
+    // access); each change from now on journals what it changes.
+    void takeSnapshot();
 
-    // The snapshot that journals every change from now on.
-    void attachSnapshot(PageSnapshot* snapshot) { m_snapshot = snapshot; }
+    // The snapshot holds no page: undo changes nothing until the next one is taken.
+    void clearSnapshot();
+
+    bool holdsSnapshot() const { return m_snapshot.holdsPage(); }
+
+    // Makes the page what the snapshot holds (pixels, size, stored format), keeping the drawing state,
+    // and goes on holding it. Without a snapshot, changes nothing.
+    void undo();
 
     const Picture& picture() const { return m_picture; }
     const DrawingState& state() const { return m_state; }
+    DrawingState& state() { return m_state; }
     bool holdsBitmap() const { return std::holds_alternative<Bitmap>(m_picture); }
 
     // The size the page control takes: the picture's whenever both its sides are above 0.
@@ -48,15 +58,37 @@ public:
     void setChangeListener(std::function<void(const QRect&)> listener) { m_changed = std::move(listener); }
 
 private:
-    friend class Canvas;
     Picture m_picture;
     DrawingState m_state;
     QSize m_controlSize;
-    PageSnapshot* m_snapshot = nullptr;
+    PageSnapshot m_snapshot;
     std::function<void(const QRect&)> m_changed;
 
     Bitmap& drawable();
-    QRect beginChange(const QRect& area);
-    void endChange(const QRect& changed);
     void pictureReplaced();
+};
+
+// One change of the page's pixels, as a scope. Made before the first pixel changes, with drawing access:
+// undo keeps what the area holds, and a run-length page gives up its compressed bytes. Ended with its
+// scope: the area is kept within the page's colour table and told to the change listener. A failure that
+// leaves the scope skips that end, as it skips the rest of the drawing; undo holds what was there.
+class Page::Change {
+public:
+    Change(Page& page, const QRect& area);
+    // As a scope_success guard, the end may throw (the listener's failure reaches the caller).
+    ~Change() noexcept(false);
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+
+    // The part of the area inside the page; empty when nothing changes.
+    const QRect& area() const { return m_area; }
+
+    // The page's pixels, to be changed only within area().
+    QImage& pixels() { return m_bitmap.image; }
+
+private:
+    Page& m_page;
+    Bitmap& m_bitmap;
+    QRect m_area;
+    int m_uncaught; // exceptions in flight when the change began
 };

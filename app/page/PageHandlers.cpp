@@ -18,14 +18,14 @@ void TForm1::onMouseDown(ImageControl* sender, const MouseArgs& args) {
         return;
     QDir::setCurrent(state.startdir); // whether it succeeds does not matter
     state.stampbmp = QImage();
-    state.undobmp.clear();
+    page.clearSnapshot();
     state.dragx = args.x;
     state.dragy = args.y;
     const Fragment* fragment = Fragments::find(sender->property("Tag").toInt());
     drag.begin(sender, QPoint(args.x, args.y), 0);
     state.stampbmp = Fragments::loadStamp(fragment->stampName);
     page.canvas().setCopyMode(CopyMode::SourceCopy);
-    state.undobmp.take(page.bitmap());
+    page.takeSnapshot();
 }
 
 bool TForm1::onDragOver(QWidget*, QPoint) {
@@ -46,7 +46,7 @@ void TForm1::onDragDrop(QWidget*, QPoint at) {
 }
 
 void TForm1::comannulClick() {
-    page.restore(state.undobmp);
+    page.undo();
 }
 
 void TForm1::mnuannulerClick() {

@@ -89,7 +89,7 @@ TEST(Startup, TheEditorStateAndThePageAreAsFormCreateLeavesThem) {
     EXPECT_EQ(form.state.gommemode, -1);
     EXPECT_EQ(form.state.textmode, -1);
     EXPECT_EQ(form.state.startdir, QDir::currentPath());
-    EXPECT_FALSE(form.state.undobmp.holdsPage());
+    EXPECT_FALSE(form.page.holdsSnapshot());
     EXPECT_FALSE(form.gommecursor->isVisible());
     EXPECT_TRUE(form.rectselect->isVisible());
     EXPECT_EQ(form.rectselect->geometry(), QRect(256, 40, 1, 1));

@@ -7,7 +7,6 @@
 #include "model/IconFile.h"
 #include "model/MetafileFile.h"
 #include "model/Page.h"
-#include "model/PageSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +33,7 @@ TEST_P(NonBitmapPage, RefusesDrawingAndUndoBringsTheBitmapBack) {
     const std::vector<std::uint8_t> bytes = testsupport::readFile(testsupport::dataPath(GetParam().file));
     Page page(QSize(100, 50));
     page.canvas(); // the white page a fragment pick-up would snapshot
-    PageSnapshot snapshot;
-    snapshot.take(std::get<Bitmap>(page.picture()));
-    page.attachSnapshot(&snapshot);
+    page.takeSnapshot();
 
     Picture picture = GetParam().read(bytes);
     const QSize shown = std::visit(
@@ -56,7 +53,7 @@ TEST_P(NonBitmapPage, RefusesDrawingAndUndoBringsTheBitmapBack) {
         EXPECT_EQ(testsupport::failureText([&] { page.canvas(); }), std::string(Messages::notABitmap));
     EXPECT_EQ(GetParam().save(page.picture()), bytes);
 
-    page.restore(snapshot);
+    page.undo();
     EXPECT_TRUE(page.holdsBitmap());
     EXPECT_EQ(page.controlSize(), QSize(100, 50));
     EXPECT_EQ(testsupport::failureText([&] { page.canvas(); }), "");

@@ -21,11 +21,7 @@ QImage noise(QSize size, QRandomGenerator& random) {
 
 struct Fixture {
     Page page{QSize(300, 200)};
-    PageSnapshot snapshot;
-    Fixture() {
-        page.attachSnapshot(&snapshot);
-        page.canvas().rectangle(0, 0, 300, 200);
-    }
+    Fixture() { page.canvas().rectangle(0, 0, 300, 200); }
 };
 
 // Drawings of every kind, anywhere, tiles and page edges crossed; then undo must give back exactly what
@@ -36,7 +32,7 @@ TEST(PageSnapshot, UndoGivesBackExactlyThePageAtTheSnapshot) {
         Fixture f;
         Canvas canvas = f.page.canvas();
         canvas.draw(0, 0, noise({300, 200}, random));
-        f.snapshot.take(f.page.bitmap());
+        f.page.takeSnapshot();
         const QImage expected = pixels(f.page).copy();
         const int drawings = int(random.bounded(1, 12));
         for (int i = 0; i < drawings; ++i) {
@@ -59,11 +55,11 @@ TEST(PageSnapshot, UndoGivesBackExactlyThePageAtTheSnapshot) {
                 f.page.canvas().rectangle(0, 0, 300, 200);
             }
         }
-        f.page.restore(f.snapshot);
+        f.page.undo();
         ASSERT_EQ(pixels(f.page), expected) << "round " << round;
         // The snapshot goes on holding that page: undo twice is undo once.
         f.page.canvas().rectangle(10, 10, 50, 50);
-        f.page.restore(f.snapshot);
+        f.page.undo();
         ASSERT_EQ(pixels(f.page), expected) << "round " << round << ", second undo";
     }
 }
@@ -71,7 +67,7 @@ TEST(PageSnapshot, UndoGivesBackExactlyThePageAtTheSnapshot) {
 TEST(PageSnapshot, UndoAfterALargerPictureGivesBackTheFormerSizeAndPixels) {
     Fixture f;
     f.page.canvas().rectangle(20, 20, 40, 40);
-    f.snapshot.take(f.page.bitmap());
+    f.page.takeSnapshot();
     const QImage expected = pixels(f.page).copy();
     f.page.canvas().rectangle(100, 100, 150, 150); // drawn before the opening
     QImage opened(2000, 1500, QImage::Format_RGB32);
@@ -79,19 +75,19 @@ TEST(PageSnapshot, UndoAfterALargerPictureGivesBackTheFormerSizeAndPixels) {
     f.page.replace(Bitmap{opened, {}});
     f.page.canvas().rectangle(0, 0, 10, 10); // and after it
     ASSERT_EQ(f.page.controlSize(), QSize(2000, 1500));
-    f.page.restore(f.snapshot);
+    f.page.undo();
     EXPECT_EQ(f.page.controlSize(), QSize(300, 200));
     EXPECT_EQ(pixels(f.page), expected);
 }
 
 TEST(PageSnapshot, UndoTurnsAnIconPageBackIntoTheSnapshot) {
     Fixture f;
-    f.snapshot.take(f.page.bitmap());
+    f.page.takeSnapshot();
     const QImage expected = pixels(f.page).copy();
     QImage shown(32, 32, QImage::Format_ARGB32_Premultiplied);
     shown.fill(Qt::transparent);
     f.page.replace(IconPicture{{0, 0, 1, 0}, shown});
-    f.page.restore(f.snapshot);
+    f.page.undo();
     ASSERT_TRUE(f.page.holdsBitmap());
     EXPECT_EQ(pixels(f.page), expected);
 }
@@ -100,13 +96,13 @@ TEST(PageSnapshot, UndoWithoutASnapshotChangesNothing) {
     Fixture f;
     f.page.canvas().rectangle(5, 5, 30, 30);
     const QImage before = pixels(f.page).copy();
-    f.page.restore(f.snapshot); // none taken yet
+    f.page.undo(); // none taken yet
     EXPECT_EQ(pixels(f.page), before);
-    f.snapshot.take(f.page.bitmap());
-    f.snapshot.clear(); // a pick-up that stopped before its snapshot
+    f.page.takeSnapshot();
+    f.page.clearSnapshot(); // a pick-up that stopped before its snapshot
     f.page.canvas().rectangle(50, 50, 60, 60);
     const QImage drawn = pixels(f.page).copy();
-    f.page.restore(f.snapshot);
+    f.page.undo();
     EXPECT_EQ(pixels(f.page), drawn);
 }
 
@@ -118,11 +114,11 @@ TEST(PageSnapshot, UndoKeepsTheDrawingStateAndRestoresTheStoredFormat) {
     QImage white(64, 64, QImage::Format_RGB32);
     white.fill(Qt::white);
     f.page.replace(Bitmap{white, palette});
-    f.snapshot.take(f.page.bitmap());
+    f.page.takeSnapshot();
     f.page.canvas().setPenColor(Qt::white);
     f.page.replace(Bitmap{white, {}});
     f.page.canvas().setCopyMode(CopyMode::And);
-    f.page.restore(f.snapshot);
+    f.page.undo();
     EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.bitCount, 4);
     EXPECT_EQ(f.page.state().copyMode, CopyMode::And);
 }
@@ -137,14 +133,14 @@ TEST(PageSnapshot, UndoGivesBackTheCompressedBytesOfARunLengthPage) {
     QImage white(64, 64, QImage::Format_RGB32);
     white.fill(Qt::white);
     f.page.replace(Bitmap{white, runLength});
-    f.snapshot.take(f.page.bitmap());
+    f.page.takeSnapshot();
     f.page.canvas().rectangle(0, 0, 8, 8);
     ASSERT_TRUE(std::get<Bitmap>(f.page.picture()).format.original.empty());
-    f.page.restore(f.snapshot);
+    f.page.undo();
     EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.original, runLength.original);
     EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.compression, formats::BmpFormat::rle8);
     f.page.canvas().rectangle(0, 0, 8, 8);
-    f.page.restore(f.snapshot);
+    f.page.undo();
     EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.original, runLength.original);
 }
 
@@ -159,14 +155,14 @@ TEST(PageSnapshot, AfterAWholePageDrawingUndoGivesBackPixelsFormatAndSize) {
         QImage grey(200, 130, QImage::Format_RGB32);
         grey.fill(0xFF808080);
         f.page.replace(Bitmap{grey, runLength});
-        f.snapshot.take(f.page.bitmap());
+        f.page.takeSnapshot();
         f.page.canvas().rectangle(10, 10, 15, 15);
         f.page.canvas().rectangle(0, 0, 200, 130); // "Effacer"
         if (openedAfter)
             f.page.replace(Bitmap{QImage(50, 40, QImage::Format_RGB32), {}});
         std::vector<QRect> reported;
         f.page.setChangeListener([&](const QRect& changed) { reported.push_back(changed); });
-        f.page.restore(f.snapshot);
+        f.page.undo();
         EXPECT_EQ(pixels(f.page), grey) << openedAfter;
         EXPECT_EQ(std::get<Bitmap>(f.page.picture()).format.original, runLength.original) << openedAfter;
         EXPECT_EQ(f.page.controlSize(), QSize(200, 130));
@@ -177,11 +173,11 @@ TEST(PageSnapshot, AfterAWholePageDrawingUndoGivesBackPixelsFormatAndSize) {
 
 TEST(PageSnapshot, UndoOfASmallChangeRepaintsOnlyItsTiles) {
     Fixture f;
-    f.snapshot.take(f.page.bitmap());
+    f.page.takeSnapshot();
     f.page.canvas().rectangle(70, 70, 75, 75);
     std::vector<QRect> reported;
     f.page.setChangeListener([&](const QRect& changed) { reported.push_back(changed); });
-    f.page.restore(f.snapshot);
+    f.page.undo();
     EXPECT_EQ(reported, std::vector<QRect>{QRect(64, 64, 64, 64)});
 }
 

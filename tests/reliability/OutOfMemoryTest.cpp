@@ -52,7 +52,7 @@ TEST(OutOfMemory, AClearWhoseUndoCopyCannotBeMadeFailsAndLeavesThePage) {
     QImage red(4096, 4096, QImage::Format_RGB32);
     red.fill(Qt::red);
     form.page.replace(Bitmap{red, {}});
-    form.state.undobmp.take(form.page.bitmap());
+    form.page.takeSnapshot();
 
     const std::string result = runInChild([&] {
         if (!limitAddressSpace(16 << 20))

@@ -50,7 +50,7 @@ TEST(Open, ABitmapReplacesThePageAtItsSizeWithAFreshDrawingState) {
     EXPECT_EQ(form.pic->geometry(), QRect(corner, QSize(100, 50)));
     EXPECT_EQ(form.page.state().penColor, QColor(Qt::black));
     EXPECT_EQ(form.page.state().copyMode, CopyMode::SourceCopy);
-    EXPECT_FALSE(form.state.undobmp.holdsPage()); // no snapshot taken
+    EXPECT_FALSE(form.page.holdsSnapshot()); // no snapshot taken
     EXPECT_FALSE(form.scroller->horizontalScrollBar()->isVisible());
 
     // Clearing now draws the frame in black again.

@@ -185,7 +185,7 @@ TEST(Stamping, OnAnIconPageThePickUpAndTheDropFailAndNothingIsStamped) {
               QStringLiteral("Ne peut modifier une image que si elle contient un bitmap."));
     EXPECT_TRUE(form.drag.isBegun());
     EXPECT_TRUE(form.state.stampbmp);
-    EXPECT_FALSE(form.state.undobmp.holdsPage());
+    EXPECT_FALSE(form.page.holdsSnapshot());
     FormDriver::move(thumbnail, driver.pagePointIn(thumbnail, {10, 10}));
     FormDriver::release(thumbnail, driver.pagePointIn(thumbnail, {10, 10}));
     EXPECT_EQ(driver.desktop.boxes.size(), 2u);
