@@ -5,10 +5,12 @@
 #include "formats/BmpRle.h"
 #include "formats/BmpRows.h"
 #include "formats/ByteReader.h"
+#include "formats/PictureLimits.h"
 
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace formats {
@@ -39,137 +41,177 @@ bool depthAllowed(std::uint32_t compression, std::uint16_t bits, bool core) {
     }
 }
 
-// Little-endian fields at an offset the caller has checked.
-std::uint16_t le16(const std::uint8_t* p) {
-    return std::uint16_t(p[0] | p[1] << 8);
-}
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t(le16(p)) | std::uint32_t(le16(p + 2)) << 16;
-}
-
-// The DIB header, masks and colour table, checked without throwing. `tableLimit` is where the pixels begin
-// according to a file header (relative to the DIB): a colour table that would run past it is cut there.
-// `tableStart` receives the end of the header and masks.
-DibCheck checkDibHeader(std::span<const std::uint8_t> dib, DibUse use, std::size_t tableLimit,
-                        std::size_t& tableStart) {
+// A DIB's headers as its stages find them: the check that readDib's callers see, and what a staged read
+// of a file needs besides.
+struct DibParse {
     DibCheck check;
-    DibHeader& h = check.header;
-    h.use = use;
-    BmpFormat& f = h.format;
-    const auto fail = [&check](std::string_view text) {
-        check.failure = text;
-        return check;
-    };
-    const auto invalid = [&] {
-        return fail(use == DibUse::IconWithMask ? Messages::invalidIcon : Messages::invalidBitmap);
-    };
+    bool core = false;
+    std::uint32_t colorsUsed = 0;
+    // The end of the information header and of the masks stored after it: where the colour table begins.
+    std::size_t tableStart = 0;
+    // Where the colour table ends as announced; above 8 bits it may lie past the bytes given.
+    std::uint64_t announcedTableEnd = 0;
+    // When the bytes end inside a part that is read whole: the stream text, and what that part needs,
+    // counted from the DIB's first byte.
+    std::optional<BytesNeeded> needed;
 
-    if (dib.size() < 4)
-        return fail(Messages::streamRead);
-    const std::uint8_t* d = dib.data();
-    const std::uint32_t headerSize = le32(d);
+    // Each stage stops the parse by returning false, with the failure that readDib throws.
+    bool stop(std::string_view text) {
+        check.failure = text;
+        return false;
+    }
+    bool invalid() {
+        return stop(check.header.use == DibUse::IconWithMask ? Messages::invalidIcon
+                                                             : Messages::invalidBitmap);
+    }
+    bool cut(BytesNeeded part) {
+        needed = part;
+        return stop(Messages::streamRead);
+    }
+};
+
+// The information header: its size, then the picture's size, depth and compression. Read whole, and
+// past the file only in vain: a staged read does not read towards its end when that lies past the file.
+bool readInformationHeader(ByteReader& in, DibParse& p) {
+    DibHeader& h = p.check.header;
+    BmpFormat& f = h.format;
+    if (!in.has(4))
+        return p.cut(BytesNeeded::asFarAsThere(4));
+    const std::uint32_t headerSize = in.u32();
     if (headerSize != coreHeaderSize && headerSize < infoHeaderSize)
-        return invalid();
-    // The header is read whole: a file that ends inside it fails with the stream text.
-    if (dib.size() < headerSize)
-        return fail(Messages::streamRead);
+        return p.invalid();
+    if (!in.has(headerSize - 4))
+        return p.cut(BytesNeeded::whole(headerSize));
     f.headerSize = headerSize;
 
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::uint16_t planes = 0;
-    std::uint32_t colorsUsed = 0;
-    const bool core = headerSize == coreHeaderSize;
-    if (core) {
-        width = le16(d + 4);
-        height = le16(d + 6);
-        planes = le16(d + 8);
-        f.bitCount = le16(d + 10);
+    p.core = headerSize == coreHeaderSize;
+    if (p.core) {
+        width = in.u16();
+        height = in.u16();
+        planes = in.u16();
+        f.bitCount = in.u16();
         f.compression = BmpFormat::rgb;
     } else {
-        width = std::int32_t(le32(d + 4));
-        height = std::int32_t(le32(d + 8));
-        planes = le16(d + 12);
-        f.bitCount = le16(d + 14);
-        f.compression = le32(d + 16);
-        h.imageSize = le32(d + 20);
-        f.xPelsPerMeter = std::int32_t(le32(d + 24));
-        f.yPelsPerMeter = std::int32_t(le32(d + 28));
-        colorsUsed = le32(d + 32);
+        width = in.i32();
+        height = in.i32();
+        planes = in.u16();
+        f.bitCount = in.u16();
+        f.compression = in.u32();
+        h.imageSize = in.u32();
+        f.xPelsPerMeter = in.i32();
+        f.yPelsPerMeter = in.i32();
+        p.colorsUsed = in.u32();
     }
-    if (planes != 1 || !depthAllowed(f.compression, f.bitCount, core))
-        return invalid();
+    in.seek(headerSize);
+    if (planes != 1 || !depthAllowed(f.compression, f.bitCount, p.core))
+        return p.invalid();
     const bool runLength = f.compression == BmpFormat::rle8 || f.compression == BmpFormat::rle4;
-    if (width < 0 || height == INT_MIN || (use == DibUse::IconWithMask && runLength))
-        return invalid();
+    if (width < 0 || height == INT_MIN || (h.use == DibUse::IconWithMask && runLength))
+        return p.invalid();
     h.topDown = height < 0;
     height = height < 0 ? -height : height;
-    if (use == DibUse::IconWithMask)
+    if (h.use == DibUse::IconWithMask)
         height /= 2;
     // The size check comes before anything is allocated; 64-bit products of 31-bit sides cannot overflow.
-    if (std::uint64_t(width) * std::uint64_t(height) > BmpReader::maxPixels)
-        return invalid();
+    if (std::uint64_t(width) * std::uint64_t(height) > maxPicturePixels)
+        return p.invalid();
     h.width = int(width);
     h.height = int(height);
     h.rowBytes = std::size_t((std::uint64_t(width) * f.bitCount + 31) / 32 * 4);
-    if (use == DibUse::IconWithMask)
+    if (h.use == DibUse::IconWithMask)
         h.maskRowBytes = std::size_t((std::uint64_t(width) + 31) / 32 * 4);
+    return true;
+}
 
-    std::size_t at = headerSize;
-    if (f.compression == BmpFormat::bitFields || f.compression == BmpFormat::alphaBitFields) {
-        // Colour masks: inside a header of 52 bytes or more, else right after the header.
-        f.hasMasks = true;
-        const std::size_t wanted = f.compression == BmpFormat::alphaBitFields ? 4 : 3;
-        const std::size_t inHeader = std::min<std::size_t>(4, (headerSize - infoHeaderSize) / 4);
-        if (wanted > inHeader && dib.size() - at < 4 * (wanted - inHeader))
-            return fail(Messages::streamRead);
-        std::uint32_t masks[4] = {0, 0, 0, 0};
-        for (std::size_t i = 0; i < std::max(wanted, inHeader); ++i)
-            masks[i] = le32(i < inHeader ? d + infoHeaderSize + 4 * i : d + at + 4 * (i - inHeader));
-        at += 4 * (wanted > inHeader ? wanted - inHeader : 0);
-        f.redMask = masks[0];
-        f.greenMask = masks[1];
-        f.blueMask = masks[2];
-        f.alphaMask = masks[3];
-    } else if (f.bitCount == 16) {
-        f.redMask = 0x7C00;
-        f.greenMask = 0x03E0;
-        f.blueMask = 0x001F;
-    } else if (f.bitCount == 32) {
-        f.redMask = 0xFF0000;
-        f.greenMask = 0x00FF00;
-        f.blueMask = 0x0000FF;
+// The colour masks: those of the bit-field compressions inside a header of 52 bytes or more, else right
+// after the header, read whole; the implied ones of the depth otherwise.
+bool readMasks(ByteReader& in, DibParse& p) {
+    BmpFormat& f = p.check.header.format;
+    if (f.compression != BmpFormat::bitFields && f.compression != BmpFormat::alphaBitFields) {
+        if (f.bitCount == 16) {
+            f.redMask = 0x7C00;
+            f.greenMask = 0x03E0;
+            f.blueMask = 0x001F;
+        } else if (f.bitCount == 32) {
+            f.redMask = 0xFF0000;
+            f.greenMask = 0x00FF00;
+            f.blueMask = 0x0000FF;
+        }
+        return true;
     }
+    f.hasMasks = true;
+    const std::size_t wanted = f.compression == BmpFormat::alphaBitFields ? 4 : 3;
+    const std::size_t inHeader = std::min<std::size_t>(4, (f.headerSize - infoHeaderSize) / 4);
+    const std::size_t after = wanted > inHeader ? wanted - inHeader : 0;
+    if (!in.has(4 * after))
+        return p.cut(BytesNeeded::asFarAsThere(in.position() + 4 * after));
+    std::uint32_t masks[4] = {0, 0, 0, 0};
+    in.seek(infoHeaderSize);
+    for (std::size_t i = 0; i < inHeader; ++i)
+        masks[i] = in.u32();
+    in.seek(f.headerSize);
+    for (std::size_t i = inHeader; i < wanted; ++i)
+        masks[i] = in.u32();
+    f.redMask = masks[0];
+    f.greenMask = masks[1];
+    f.blueMask = masks[2];
+    f.alphaMask = masks[3];
+    return true;
+}
 
-    tableStart = at;
-    // Colour table: as many entries as announced, all of the depth when none are; only up to 8 bits.
-    const std::size_t entryBytes = core ? 3 : 4;
+// `count` entries of a colour table as 0x00RRGGBB: the little-endian field of an entry's blue, green and
+// red bytes, and the reserved fourth byte of the longer headers' entries.
+std::vector<std::uint32_t> readColors(ByteReader& in, std::size_t count, std::size_t entryBytes) {
+    std::vector<std::uint32_t> colors(count);
+    for (std::uint32_t& color : colors) {
+        const std::uint32_t blueGreen = in.u16();
+        const std::uint32_t red = in.u8();
+        in.skip(entryBytes - 3);
+        color = red << 16 | blueGreen;
+    }
+    return colors;
+}
+
+// The colour table. Up to 8 bits, as many entries as announced up to the depth's, all of them when none
+// are, cut at `tableLimit`, read whole. Above, a hint for palette displays that the pixels follow: kept as
+// far as the bytes hold it and cut at `tableLimit`, so that the page is written back with it.
+// `tableLimit` is where the pixels begin according to a file header (from the DIB's first byte).
+bool readColorTable(ByteReader& in, DibParse& p, std::size_t tableLimit) {
+    DibHeader& h = p.check.header;
+    BmpFormat& f = h.format;
+    const std::size_t at = in.position();
+    const std::size_t entryBytes = p.core ? 3 : 4;
+    p.tableStart = at;
     if (f.bitCount <= 8) {
         const std::uint32_t full = 1u << f.bitCount;
-        std::size_t entries = (colorsUsed == 0 || colorsUsed > full) ? full : colorsUsed;
+        std::size_t entries = (p.colorsUsed == 0 || p.colorsUsed > full) ? full : p.colorsUsed;
         if (tableLimit >= at && tableLimit < at + entries * entryBytes)
             entries = (tableLimit - at) / entryBytes;
-        if (dib.size() - at < entries * entryBytes)
-            return fail(Messages::streamRead);
-        f.colorTable.resize(entries);
-        for (std::size_t i = 0; i < entries; ++i) {
-            const std::uint8_t* e = d + at + i * entryBytes;
-            f.colorTable[i] = (std::uint32_t(e[2]) << 16) | (std::uint32_t(e[1]) << 8) | e[0];
-        }
-        h.tableEnd = at + entries * entryBytes;
-    } else {
-        // A table beside direct colours is only a hint for displays; the pixels follow it. Kept as far as
-        // the bytes hold it, so that the page is written back with it.
-        h.tableEnd =
-            std::size_t(std::min<std::uint64_t>(at + std::uint64_t(colorsUsed) * entryBytes, dib.size()));
-        const std::size_t hintEnd = tableLimit >= at && tableLimit < h.tableEnd ? tableLimit : h.tableEnd;
-        f.hintTable.resize((hintEnd - at) / entryBytes);
-        for (std::size_t i = 0; i < f.hintTable.size(); ++i) {
-            const std::uint8_t* e = d + at + i * entryBytes;
-            f.hintTable[i] = (std::uint32_t(e[2]) << 16) | (std::uint32_t(e[1]) << 8) | e[0];
-        }
+        p.announcedTableEnd = at + entries * entryBytes;
+        if (!in.has(entries * entryBytes))
+            return p.cut(BytesNeeded::asFarAsThere(p.announcedTableEnd));
+        f.colorTable = readColors(in, entries, entryBytes);
+        h.tableEnd = in.position();
+        return true;
     }
-    return check;
+    p.announcedTableEnd = at + std::uint64_t{p.colorsUsed} * entryBytes;
+    h.tableEnd = std::size_t(std::min<std::uint64_t>(p.announcedTableEnd, in.size()));
+    const std::size_t hintEnd = tableLimit >= at && tableLimit < h.tableEnd ? tableLimit : h.tableEnd;
+    f.hintTable = readColors(in, (hintEnd - at) / entryBytes, entryBytes);
+    return true;
+}
+
+// The DIB's headers in their stages, checked without throwing.
+DibParse parseDib(std::span<const std::uint8_t> dib, DibUse use, std::size_t tableLimit) {
+    DibParse p;
+    p.check.header.use = use;
+    ByteReader in(dib);
+    if (readInformationHeader(in, p) && readMasks(in, p))
+        readColorTable(in, p, tableLimit);
+    return p;
 }
 
 DibHeader validated(DibCheck check) {
@@ -178,30 +220,69 @@ DibHeader validated(DibCheck check) {
     return std::move(check.header);
 }
 
+// The headers of a BMP file: the file header, then the DIB's, with `needed` counted from the file's first
+// byte; the pixel offset in `offBits`.
+DibParse parseFile(std::span<const std::uint8_t> file, std::uint32_t& offBits) {
+    ByteReader in(file);
+    if (!in.has(fileHeaderSize)) {
+        DibParse p;
+        p.cut(BytesNeeded::asFarAsThere(fileHeaderSize));
+        return p;
+    }
+    if (in.u8() != 'B' || in.u8() != 'M') {
+        DibParse p;
+        p.stop(Messages::invalidBitmap);
+        return p;
+    }
+    in.skip(8); // the file's size, reserved
+    offBits = in.u32();
+    DibParse p = parseDib(file.subspan(fileHeaderSize), DibUse::Plain,
+                          offBits >= fileHeaderSize ? offBits - fileHeaderSize : noLimit);
+    if (p.needed) // counted from the file's first byte
+        p.needed = BytesNeeded{fileHeaderSize + p.needed->upTo,
+                               p.needed->ifReaching == 0 ? 0 : fileHeaderSize + p.needed->ifReaching};
+    return p;
+}
+
+// An offset inside the headers is taken as unset (some writers leave it 0): the pixels then follow the
+// colour table.
+std::uint64_t pixelOffset(std::uint32_t offBits, const DibParse& p, std::uint64_t tableEnd) {
+    return offBits >= fileHeaderSize + p.tableStart ? offBits : fileHeaderSize + tableEnd;
+}
+
 } // namespace
 
 BmpHeader BmpReader::readHeader(std::span<const std::uint8_t> file) {
     BmpHeader header;
     if (file.empty())
         return header;
-    ByteReader in(file);
-    const auto fileHeader = in.bytes(fileHeaderSize);
-    if (fileHeader[0] != 'B' || fileHeader[1] != 'M')
-        throw Failure(std::string(Messages::invalidBitmap));
-    const std::size_t offBits = std::size_t(fileHeader[10]) | (std::size_t(fileHeader[11]) << 8) |
-                                (std::size_t(fileHeader[12]) << 16) | (std::size_t(fileHeader[13]) << 24);
-    std::size_t tableStart = 0;
-    header.dib =
-        validated(checkDibHeader(file.subspan(fileHeaderSize), DibUse::Plain,
-                                 offBits >= fileHeaderSize ? offBits - fileHeaderSize : noLimit, tableStart));
-    // An offset inside the headers is taken as unset (some writers leave it 0): the pixels then follow
-    // the colour table.
-    header.pixelOffset =
-        offBits >= fileHeaderSize + tableStart ? offBits : fileHeaderSize + header.dib.tableEnd;
+    std::uint32_t offBits = 0;
+    DibParse p = parseFile(file, offBits);
+    header.dib = validated(std::move(p.check));
+    header.pixelOffset = std::size_t(pixelOffset(offBits, p, header.dib.tableEnd));
     const std::uint32_t c = header.dib.format.compression;
     if (c == BmpFormat::rle8 || c == BmpFormat::rle4)
         header.dib.format.original.assign(file.begin(), file.end());
     return header;
+}
+
+std::optional<BytesNeeded> BmpReader::bytesNeeded(std::span<const std::uint8_t> file) {
+    std::uint32_t offBits = 0;
+    const DibParse p = parseFile(file, offBits);
+    if (!p.check.failure.empty())
+        return p.needed; // the part that the bytes cut short, or nothing once the headers are refused
+    // The pixels, worth reading when they begin inside the file: run-length data takes at most 4 bytes a
+    // pixel (a delta over each) and an end of line a row, other data its rows. Unset, the pixel offset is
+    // that of the colour table's announced end: pixels after a hint table past the file are white.
+    const DibHeader& h = p.check.header;
+    const std::uint64_t pixels = pixelOffset(offBits, p, p.announcedTableEnd);
+    const std::uint64_t width = std::uint64_t(h.width);
+    const std::uint64_t height = std::uint64_t(h.height);
+    const std::uint32_t c = h.format.compression;
+    const std::uint64_t data = c == BmpFormat::rle8 || c == BmpFormat::rle4
+                                   ? 4 * width * height + 2 * height + 2
+                                   : std::uint64_t{h.rowBytes} * height;
+    return BytesNeeded{pixels + data, pixels + 1};
 }
 
 void BmpReader::decode(const BmpHeader& header, std::span<const std::uint8_t> file, PixelBuffer out) {
@@ -211,13 +292,11 @@ void BmpReader::decode(const BmpHeader& header, std::span<const std::uint8_t> fi
 }
 
 DibCheck BmpReader::checkDib(std::span<const std::uint8_t> dib, DibUse use) {
-    std::size_t tableStart = 0;
-    return checkDibHeader(dib, use, noLimit, tableStart);
+    return parseDib(dib, use, noLimit).check;
 }
 
 DibCheck BmpReader::checkDibInfo(std::span<const std::uint8_t> info, DibUse use) {
-    std::size_t tableStart = 0;
-    return checkDibHeader(info, use, info.size(), tableStart);
+    return parseDib(info, use, info.size()).check;
 }
 
 DibHeader BmpReader::readDib(std::span<const std::uint8_t> dib, DibUse use) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "formats/BmpHeader.h"
+#include "formats/BytesNeeded.h"
 #include "formats/DibHeader.h"
+#include "formats/PictureLimits.h"
 #include "formats/PixelBuffer.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,16 +19,13 @@ namespace formats {
 // Accepted: the 12-byte core header and information headers of 40 bytes or more (52, 56, 108, 124...);
 // 1, 4, 8, 16, 24 and 32 bits; uncompressed, bit fields (with or without an alpha mask), RLE8 and RLE4
 // with every escape; rows bottom-up or top-down; colour tables shorter than the depth allows, or none
-// announced (the full table of the depth). Pictures over 2^28 pixels are refused.
+// announced (the full table of the depth). Pictures over maxPicturePixels are refused.
 //
 // Decoded pixels are 0xFFRRGGBB words. Pixels the data does not reach (data shorter than announced, or an
 // offset past the end of the file) are white, 0xFFFFFFFF. In run-length data, the pixels that an escape
 // skips (end of line, delta, end of bitmap) take colour index 0, as other readers show them.
 class BmpReader {
 public:
-    // The largest picture accepted, in pixels: 2^28 (1 GiB of 32-bit pixels).
-    static constexpr std::uint64_t maxPixels = std::uint64_t(1) << 28;
-
     // Reads and validates a whole BMP file's headers: the 14-byte file header, then the DIB header as
     // readDib(Plain) does (masks, colour table; a colour table that the pixel offset cuts short is taken
     // as far as that offset).
@@ -34,9 +34,15 @@ public:
     //   header, the colour masks or the colour table.
     // - Throws Failure(Messages::invalidBitmap) when "BM" is missing, planes is not 1, or the header size,
     //   width, height, bit count or compression is not one of the accepted ones, or the picture has more
-    //   than maxPixels pixels.
+    //   than maxPicturePixels pixels.
     // For a run-length file the returned format's `original` holds a copy of the file.
     static BmpHeader readHeader(std::span<const std::uint8_t> file);
+
+    // What readHeader and decode ask next of a file read in stages, from its first bytes, through the
+    // same stages as readHeader: the file header, the information header (taken whole), the masks and the
+    // colour table, then the pixel data, worth reading when it begins inside the file. Nothing more once
+    // the headers are refused.
+    static std::optional<BytesNeeded> bytesNeeded(std::span<const std::uint8_t> file);
 
     // Decodes the pixels of `file` (the same bytes given to readHeader) into `out`, which must be
     // header.width() x header.height(). Rows are written top row first whatever the stored order. Never
@@ -52,7 +58,7 @@ public:
     //   masks or the colour table.
     // - Throws Failure(Messages::invalidBitmap) (Messages::invalidIcon for IconWithMask) when planes is
     //   not 1 or the header size, width, height, bit count or compression is not accepted, or the picture
-    //   has more than maxPixels pixels.
+    //   has more than maxPicturePixels pixels.
     static DibHeader readDib(std::span<const std::uint8_t> dib, DibUse use);
     // The same checks without throwing, for a caller that passes over a bad bitmap (a metafile record):
     // the failure that readDib would throw, or none.

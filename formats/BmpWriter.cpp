@@ -75,7 +75,7 @@ private:
 };
 
 void writeHeaders(std::uint8_t* out, const Layout& p, const BmpFormat& format, int width, int height) {
-    // The size fields hold 32 bits; pages are far smaller (the reader's limit is 2^28 pixels).
+    // The size fields hold 32 bits; pages are far smaller (the reader's limit is maxPicturePixels).
     const auto field = [](std::size_t v) { return std::uint32_t(std::min<std::size_t>(v, 0xFFFFFFFFu)); };
     Fields w(out);
     w.u8('B');

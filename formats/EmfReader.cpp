@@ -2,6 +2,7 @@
 
 #include "base/Failure.h"
 #include "base/Messages.h"
+#include "formats/ByteReader.h"
 
 #include <string>
 
@@ -19,69 +20,106 @@ constexpr std::size_t micrometerHeaderSize = 108;
     throw Failure(std::string(text));
 }
 
-std::int32_t readI32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::int32_t>(readU32(bytes, at));
+// The sizes that the header record of an enhanced metafile announces: its own and the whole metafile's,
+// both read whole.
+struct AnnouncedSizes {
+    std::uint32_t header = 0;
+    std::uint32_t total = 0;
+};
+
+// The sizes of `file`, which isEnhanced accepts; std::nullopt when they are impossible.
+std::optional<AnnouncedSizes> announcedSizes(std::span<const std::uint8_t> file) {
+    ByteReader in(file);
+    in.seek(4);
+    AnnouncedSizes sizes;
+    sizes.header = in.u32();
+    in.seek(48);
+    sizes.total = in.u32();
+    if (sizes.header < baseHeaderSize || sizes.header % 4 != 0 || sizes.total < sizes.header)
+        return std::nullopt;
+    return sizes;
 }
 
 } // namespace
 
 bool EmfReader::isEnhanced(std::span<const std::uint8_t> file) {
-    return file.size() > detectionSize && readU32(file, 0) == emr::Header && readU32(file, 40) == signature;
+    if (file.size() <= detectionSize)
+        return false;
+    ByteReader in(file);
+    const std::uint32_t type = in.u32();
+    in.seek(40);
+    return type == emr::Header && in.u32() == signature;
+}
+
+std::optional<BytesNeeded> EmfReader::bytesNeeded(std::span<const std::uint8_t> file) {
+    if (!isEnhanced(file))
+        return std::nullopt;
+    const std::optional<AnnouncedSizes> sizes = announcedSizes(file);
+    if (!sizes)
+        return std::nullopt;
+    return BytesNeeded::whole(sizes->total);
 }
 
 EmfReader::EmfReader(std::span<const std::uint8_t> file) {
     if (!isEnhanced(file))
         fail(Messages::invalidMetafile);
-    const std::uint32_t headerSize = readU32(file, 4);
-    const std::uint32_t totalBytes = readU32(file, 48);
-    if (headerSize < baseHeaderSize || headerSize % 4 != 0 || totalBytes < headerSize)
+    const std::optional<AnnouncedSizes> sizes = announcedSizes(file);
+    if (!sizes)
         fail(Messages::invalidMetafile);
     // The header record and then the whole announced metafile are read whole.
-    if (file.size() < headerSize || file.size() < totalBytes)
+    if (file.size() < sizes->header || file.size() < sizes->total)
         fail(Messages::streamRead);
-    m_bytes = file.first(totalBytes);
+    m_bytes = file.first(sizes->total);
 
     EmfHeader& h = m_header;
-    h.boundsLeft = readI32(file, 8);
-    h.boundsTop = readI32(file, 12);
-    h.boundsRight = readI32(file, 16);
-    h.boundsBottom = readI32(file, 20);
-    h.frameLeft = readI32(file, 24);
-    h.frameTop = readI32(file, 28);
-    h.frameRight = readI32(file, 32);
-    h.frameBottom = readI32(file, 36);
-    h.headerSize = headerSize;
-    h.totalBytes = totalBytes;
-    h.recordCount = readU32(file, 52);
-    h.handleCount = readU16(file, 56);
-    h.devicePixelsX = readI32(file, 72);
-    h.devicePixelsY = readI32(file, 76);
-    h.deviceMillimetersX = readI32(file, 80);
-    h.deviceMillimetersY = readI32(file, 84);
-    if (headerSize >= micrometerHeaderSize) {
-        h.deviceMicrometersX = readI32(file, 100);
-        h.deviceMicrometersY = readI32(file, 104);
+    h.headerSize = sizes->header;
+    h.totalBytes = sizes->total;
+    ByteReader in(file.first(sizes->header));
+    in.skip(8); // type and size
+    h.boundsLeft = in.i32();
+    h.boundsTop = in.i32();
+    h.boundsRight = in.i32();
+    h.boundsBottom = in.i32();
+    h.frameLeft = in.i32();
+    h.frameTop = in.i32();
+    h.frameRight = in.i32();
+    h.frameBottom = in.i32();
+    in.skip(12); // signature, version, total size
+    h.recordCount = in.u32();
+    h.handleCount = in.u16();
+    in.skip(14); // reserved, description, palette
+    h.devicePixelsX = in.i32();
+    h.devicePixelsY = in.i32();
+    h.deviceMillimetersX = in.i32();
+    h.deviceMillimetersY = in.i32();
+    if (sizes->header >= micrometerHeaderSize) {
+        in.seek(100); // past the pixel format and the OpenGL flag
+        h.deviceMicrometersX = in.i32();
+        h.deviceMicrometersY = in.i32();
     }
 
     // Walk the records once, so that nothing later meets a record that leaves the bytes.
-    std::size_t at = 0;
-    while (at < m_bytes.size()) {
-        if (m_bytes.size() - at < 8)
+    ByteReader records(m_bytes);
+    while (records.remaining() > 0) {
+        if (!records.has(recordHeaderSize))
             fail(Messages::invalidMetafile);
-        const std::uint32_t type = readU32(m_bytes, at);
-        const std::uint32_t size = readU32(m_bytes, at + 4);
-        if (size < 8 || size > m_bytes.size() - at)
+        const std::uint32_t type = records.u32();
+        const std::uint32_t size = records.u32();
+        if (size < recordHeaderSize || !records.has(size - recordHeaderSize))
             fail(Messages::invalidMetafile);
+        records.skip(size - recordHeaderSize);
         ++m_recordCount;
-        at += size;
         if (type == emr::Eof)
             break;
     }
 }
 
 MetafileRecord EmfReader::recordAt(std::size_t at) const {
-    const std::uint32_t size = readU32(m_bytes, at + 4);
-    return MetafileRecord{readU32(m_bytes, at), m_bytes.subspan(at + 8, size - 8), at};
+    ByteReader in(m_bytes);
+    in.seek(at);
+    const std::uint32_t type = in.u32();
+    const std::uint32_t size = in.u32();
+    return MetafileRecord{type, in.bytes(size - recordHeaderSize), at};
 }
 
 } // namespace formats

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "formats/BytesNeeded.h"
 #include "formats/EmfFormat.h"
 #include "formats/MetafileRecord.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace formats {
@@ -16,6 +18,10 @@ public:
     // True when `file` is to be read as an enhanced metafile: longer than 100 bytes, starting with a
     // header record (type 1) that carries the signature " EMF" at byte 40.
     static bool isEnhanced(std::span<const std::uint8_t> file);
+    // What reading `file` asks next of a file read in stages, from its first bytes: for an enhanced
+    // metafile, the size its header announces, taken whole. Nothing more for bytes that isEnhanced
+    // refuses or whose header the reader refuses.
+    static std::optional<BytesNeeded> bytesNeeded(std::span<const std::uint8_t> file);
 
     // Reads and checks the whole metafile. Throws Failure(Messages::streamRead) when the file is shorter
     // than its header record or than the size the header announces, and Failure(Messages::invalidMetafile)
@@ -37,11 +43,12 @@ public:
             const MetafileRecord record = recordAt(at);
             if (!visit(record))
                 return;
-            at += readU32(m_bytes, at + 4);
+            at += recordHeaderSize + record.params.size();
         }
     }
 
 private:
+    static constexpr std::size_t recordHeaderSize = 8; // its type, then its size
     MetafileRecord recordAt(std::size_t at) const;
 
     EmfHeader m_header;

@@ -4,7 +4,6 @@
 #include "base/Messages.h"
 #include "formats/BmpReader.h"
 #include "formats/ByteReader.h"
-#include "formats/MetafileRecord.h"
 
 #include <algorithm>
 #include <array>
@@ -16,6 +15,7 @@ namespace formats {
 namespace {
 
 constexpr std::array<std::uint8_t, 8> pngSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr std::size_t fileHeaderSize = 6;
 constexpr std::size_t directoryEntrySize = 16;
 
 [[noreturn]] void invalid() {
@@ -47,47 +47,89 @@ void fromPngHeader(std::span<const std::uint8_t> data, IcoEntry& entry) {
 void fromDibHeader(std::span<const std::uint8_t> data, IcoEntry& entry) {
     if (data.size() < 16)
         return;
-    const std::uint32_t headerSize = readU32(data, 0);
+    ByteReader in(data);
+    const std::uint32_t headerSize = in.u32();
     if (headerSize == 12) {
-        entry.width = readU16(data, 4);
-        entry.height = readU16(data, 6) / 2;
-        entry.bitCount = readU16(data, 10);
+        entry.width = in.u16();
+        entry.height = in.u16() / 2;
+        in.skip(2); // planes
+        entry.bitCount = in.u16();
     } else if (headerSize >= 40) {
-        const auto width = static_cast<std::int32_t>(readU32(data, 4));
-        const auto height = static_cast<std::int32_t>(readU32(data, 8));
+        const std::int32_t width = in.i32();
+        const std::int32_t height = in.i32();
         if (width > 0 && width <= 65536 && height > -131072 && height < 131072) {
             entry.width = width;
             entry.height = std::abs(height) / 2;
         }
-        entry.bitCount = readU16(data, 14);
+        in.skip(2); // planes
+        entry.bitCount = in.u16();
     }
+}
+
+// The file header: reserved, the type (1 for icons; 0 is taken too) and the number of images.
+struct IconHeader {
+    std::uint16_t type = 0;
+    std::uint16_t count = 0;
+};
+
+IconHeader readIconHeader(ByteReader& in) {
+    IconHeader header;
+    in.skip(2);
+    header.type = in.u16();
+    header.count = in.u16();
+    return header;
+}
+
+// One entry of the directory: the size (0 meaning 256), colour count, reserved byte and planes, the
+// depth, and where the image's data lies.
+IcoEntry readDirectoryEntry(ByteReader& in) {
+    IcoEntry entry;
+    const std::uint8_t width = in.u8();
+    const std::uint8_t height = in.u8();
+    entry.width = width == 0 ? 256 : width;
+    entry.height = height == 0 ? 256 : height;
+    in.skip(4);
+    entry.bitCount = in.u16();
+    entry.size = in.u32();
+    entry.offset = in.u32();
+    return entry;
 }
 
 } // namespace
 
+std::optional<BytesNeeded> IcoReader::bytesNeeded(std::span<const std::uint8_t> file) {
+    ByteReader in(file);
+    if (!in.has(fileHeaderSize))
+        return BytesNeeded::asFarAsThere(fileHeaderSize);
+    const IconHeader header = readIconHeader(in);
+    if (header.type > 1 || header.count == 0)
+        return std::nullopt;
+    const std::size_t directoryBytes = std::size_t{header.count} * directoryEntrySize;
+    if (!in.has(directoryBytes))
+        return BytesNeeded::asFarAsThere(fileHeaderSize + directoryBytes);
+    std::uint64_t end = 0;
+    for (std::size_t i = 0; i < header.count; ++i) {
+        const IcoEntry entry = readDirectoryEntry(in);
+        end = std::max(end, std::uint64_t{entry.offset} + entry.size);
+    }
+    return BytesNeeded::whole(end);
+}
+
 IcoReader::IcoReader(std::span<const std::uint8_t> file)
     : m_file(file) {
-    ByteReader reader(file);
-    reader.skip(2); // reserved
-    const std::uint16_t type = reader.u16();
-    const std::uint16_t count = reader.u16();
-    if (type > 1)
+    ByteReader in(file);
+    const IconHeader header = readIconHeader(in);
+    if (header.type > 1)
         invalid();
     // The directory is part of the header, read whole: a count the file cannot hold ends in the stream
     // text at once, before anything is allocated for it.
-    std::span<const std::uint8_t> directory = reader.bytes(std::size_t{count} * directoryEntrySize);
-    if (count == 0)
+    ByteReader directory(in.bytes(std::size_t{header.count} * directoryEntrySize));
+    if (header.count == 0)
         invalid();
 
-    m_entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::span<const std::uint8_t> d = directory.subspan(i * directoryEntrySize, directoryEntrySize);
-        IcoEntry entry;
-        entry.width = d[0] == 0 ? 256 : d[0];
-        entry.height = d[1] == 0 ? 256 : d[1];
-        entry.bitCount = readU16(d, 6);
-        entry.size = readU32(d, 8);
-        entry.offset = readU32(d, 12);
+    m_entries.reserve(header.count);
+    for (std::size_t i = 0; i < header.count; ++i) {
+        IcoEntry entry = readDirectoryEntry(directory);
         if (entry.offset > file.size() || entry.size > file.size() - entry.offset || entry.size < 12)
             invalid();
         const std::span<const std::uint8_t> data = file.subspan(entry.offset, entry.size);
@@ -123,7 +165,7 @@ std::size_t IcoReader::shownIndex() const {
 DibHeader IcoReader::readBmpEntry(std::span<const std::uint8_t> entry) {
     const DibHeader header = BmpReader::readDib(entry, DibUse::IconWithMask);
     // Unlike a bitmap file, an icon entry must hold all its colour pixels: otherwise a few bytes could
-    // announce 2^28 pixels, and the image shown would take gigabytes for nothing but white.
+    // announce the largest picture, and the image shown would take gigabytes for nothing but white.
     const std::uint64_t colourBytes = std::uint64_t{header.rowBytes} * std::uint64_t(header.height);
     if (header.tableEnd > entry.size() || colourBytes > entry.size() - header.tableEnd)
         invalid();

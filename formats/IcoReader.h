@@ -1,10 +1,12 @@
 #pragma once
 
+#include "formats/BytesNeeded.h"
 #include "formats/DibHeader.h"
 #include "formats/PixelBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,6 +31,11 @@ public:
     // inside the header or the directory, and Failure(Messages::invalidIcon) when the type is not 0 or 1,
     // there is no image, or an image's data lies outside the file.
     explicit IcoReader(std::span<const std::uint8_t> file);
+
+    // What reading `file` asks next of a file read in stages, from its first bytes: the header and the
+    // directory, then as far as the last image that the directory lists, taken whole. Nothing more once
+    // the header is refused.
+    static std::optional<BytesNeeded> bytesNeeded(std::span<const std::uint8_t> file);
 
     const std::vector<IcoEntry>& entries() const { return m_entries; }
     std::span<const std::uint8_t> entryBytes(std::size_t index) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/ByteReader.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,17 +24,9 @@ struct MetafileRecord {
         return at <= params.size() && length <= params.size() - at;
     }
     std::uint8_t u8(std::size_t at) const { return at < params.size() ? params[at] : 0; }
-    std::uint16_t u16(std::size_t at) const {
-        return fits(at, 2) ? static_cast<std::uint16_t>(params[at] | params[at + 1] << 8) : 0;
-    }
+    std::uint16_t u16(std::size_t at) const { return fits(at, 2) ? ByteReader(params.subspan(at)).u16() : 0; }
     std::int16_t i16(std::size_t at) const { return static_cast<std::int16_t>(u16(at)); }
-    std::uint32_t u32(std::size_t at) const {
-        if (!fits(at, 4))
-            return 0;
-        return static_cast<std::uint32_t>(params[at]) | static_cast<std::uint32_t>(params[at + 1]) << 8 |
-               static_cast<std::uint32_t>(params[at + 2]) << 16 |
-               static_cast<std::uint32_t>(params[at + 3]) << 24;
-    }
+    std::uint32_t u32(std::size_t at) const { return fits(at, 4) ? ByteReader(params.subspan(at)).u32() : 0; }
     std::int32_t i32(std::size_t at) const { return static_cast<std::int32_t>(u32(at)); }
     float f32(std::size_t at) const;
     // The bytes [at, at + length), or an empty span when they do not fit.
@@ -40,14 +34,5 @@ struct MetafileRecord {
         return fits(at, length) ? params.subspan(at, length) : std::span<const std::uint8_t>();
     }
 };
-
-// Little-endian reads at an offset of a span already known to hold them.
-inline std::uint16_t readU16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-inline std::uint32_t readU32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(readU16(bytes, at)) | static_cast<std::uint32_t>(readU16(bytes, at + 2))
-                                                                << 16;
-}
 
 } // namespace formats

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "formats/BytesNeeded.h"
 #include "formats/MetafileRecord.h"
 #include "formats/WmfFormat.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace formats {
@@ -16,6 +18,13 @@ public:
     // The checksum of a placeable header: the XOR of its first ten 16-bit words. `header` holds at least
     // the first 20 bytes.
     static std::uint16_t checksum(std::span<const std::uint8_t> header);
+
+    // What reading `file` asks next of a file read in stages, from its first bytes: the size that the
+    // metafile header gives, at once, and then the records up to the end-of-file record, wherever that
+    // lies (writers get the size wrong, and the reader takes every record up to that one), each taken
+    // whole. A size past the largest picture is wrong whatever the records say, and only they are asked
+    // for. Nothing more once the headers or a record are refused.
+    static std::optional<BytesNeeded> bytesNeeded(std::span<const std::uint8_t> file);
 
     // Reads and checks the whole file. Throws Failure(Messages::invalidMetafile) when the placeable key or
     // checksum is wrong, the file is too short for the two headers, the metafile header is impossible, or
@@ -35,16 +44,17 @@ public:
     template <class Visit> void forEachRecord(Visit&& visit) const {
         std::size_t at = WmfHeader::size;
         for (std::size_t i = 0; i < m_recordCount; ++i) {
-            const std::size_t size = std::size_t{readU32(m_metafile, at)} * 2;
-            const MetafileRecord record{readU16(m_metafile, at + 4), m_metafile.subspan(at + 6, size - 6),
-                                        at + WmfPlaceableHeader::size};
+            const MetafileRecord record = recordAt(at);
             if (!visit(record))
                 return;
-            at += size;
+            at += recordHeaderSize + record.params.size();
         }
     }
 
 private:
+    static constexpr std::size_t recordHeaderSize = 6; // its size in 16-bit words, then its function
+    MetafileRecord recordAt(std::size_t at) const;
+
     WmfPlaceableHeader m_placeable;
     WmfHeader m_header;
     std::span<const std::uint8_t> m_metafile;

@@ -2,7 +2,6 @@
 
 #include "base/Failure.h"
 #include "base/Messages.h"
-#include "formats/MetafileRecord.h"
 #include "formats/WmfReader.h"
 
 #include <algorithm>

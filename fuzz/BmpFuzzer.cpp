@@ -48,7 +48,7 @@ bool decodeBmp(std::span<const std::uint8_t> file, Decoded& out) {
     const int width = out.header.width();
     const int height = out.header.height();
     fuzz::require(width >= 0 && height >= 0 &&
-                      std::uint64_t(width) * std::uint64_t(height) <= BmpReader::maxPixels,
+                      std::uint64_t(width) * std::uint64_t(height) <= formats::maxPicturePixels,
                   "accepted picture within the pixel limit");
     if (!small(width, height))
         return false;

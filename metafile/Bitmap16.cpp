@@ -1,17 +1,19 @@
 #include "metafile/Bitmap16.h"
 
-#include "formats/MetafileRecord.h"
+#include "formats/ByteReader.h"
 
 Bitmap16::Decoded Bitmap16::decode(std::span<const std::uint8_t> header, std::span<const std::uint8_t> bits,
                                    std::uint64_t& budget) {
     Decoded decoded;
     if (header.size() < 10)
         return decoded;
-    const auto width = static_cast<std::int16_t>(formats::readU16(header, 2));
-    const auto height = static_cast<std::int16_t>(formats::readU16(header, 4));
-    const std::size_t stride = formats::readU16(header, 6);
-    const int planes = header[8];
-    const int depth = header[9];
+    formats::ByteReader in(header);
+    in.skip(2); // the type
+    const std::int16_t width = in.i16();
+    const std::int16_t height = in.i16();
+    const std::size_t stride = in.u16();
+    const int planes = in.u8();
+    const int depth = in.u8();
     if (width <= 0 || height <= 0 || planes != 1 || (depth != 1 && depth != 24 && depth != 32))
         return decoded;
     // The rows must all be there: a bitmap costs what its bytes can fill.

@@ -1,6 +1,7 @@
 #include "metafile/EmfPlayer.h"
 
 #include "formats/EmfFormat.h"
+#include "formats/PictureLimits.h"
 #include "metafile/BitmapAllowance.h"
 #include "metafile/EmfFields.h"
 #include "metafile/MonochromePattern.h"
@@ -17,9 +18,9 @@ namespace emr = formats::emr;
 
 namespace {
 
-// Pixels of all the bitmaps of one picture together: a file of many huge run-length bitmaps must not
-// decode without end either.
-constexpr std::uint64_t pixelBudget = std::uint64_t{1} << 28;
+// Pixels of all the bitmaps of one picture together, no more than the largest picture: a file of many
+// huge run-length bitmaps must not decode without end either.
+constexpr std::uint64_t pixelBudget = formats::maxPicturePixels;
 constexpr double hundredthsMmPerInch = 2540;
 
 // Device pixels per hundredth of a millimetre on the reference device. From its size in whole millimetres,

@@ -1,15 +1,20 @@
 #include "metafile/MonochromePattern.h"
 
-#include "formats/MetafileRecord.h"
+#include "formats/ByteReader.h"
 
 #include <cstdlib>
 
 QImage MonochromePattern::bits(std::span<const std::uint8_t> info, std::span<const std::uint8_t> rows) {
-    if (info.size() < 40 || formats::readU32(info, 0) < 40)
+    if (info.size() < 40)
         return {};
-    const auto width = static_cast<std::int32_t>(formats::readU32(info, 4));
-    const auto height = static_cast<std::int32_t>(formats::readU32(info, 8));
-    if (formats::readU16(info, 14) != 1 || formats::readU32(info, 16) != 0) // 1 bit a pixel, uncompressed
+    formats::ByteReader in(info);
+    const std::uint32_t headerSize = in.u32();
+    const std::int32_t width = in.i32();
+    const std::int32_t height = in.i32();
+    in.skip(2); // planes
+    const std::uint16_t bitCount = in.u16();
+    const std::uint32_t compression = in.u32();
+    if (headerSize < 40 || bitCount != 1 || compression != 0) // 1 bit a pixel, uncompressed
         return {};
     if (width <= 0 || width > maxSide || height == 0 || height < -maxSide || height > maxSide)
         return {};

@@ -1,5 +1,6 @@
 #include "metafile/WmfPlayer.h"
 
+#include "formats/PictureLimits.h"
 #include "formats/WmfFormat.h"
 #include "metafile/Bitmap16.h"
 #include "metafile/BitmapAllowance.h"
@@ -18,7 +19,8 @@ namespace wmr = formats::wmr;
 
 namespace {
 
-constexpr std::uint64_t pixelBudget = std::uint64_t{1} << 28;
+// Pixels of all the bitmaps of one picture together, no more than the largest picture.
+constexpr std::uint64_t pixelBudget = formats::maxPicturePixels;
 // A file announcing more slots than this still plays; objects past them are not kept.
 constexpr std::size_t maxObjects = 65535;
 

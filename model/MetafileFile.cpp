@@ -42,6 +42,16 @@ MetafilePicture readMetafile(std::span<const std::uint8_t> file) {
     return picture;
 }
 
+std::optional<formats::BytesNeeded> metafileBytesNeeded(std::span<const std::uint8_t> file) {
+    // Past an enhanced metafile's test and its header's fields, and a placeable one's headers and the
+    // header of its first record.
+    constexpr std::uint64_t detection = 128;
+    if (file.size() < detection)
+        return formats::BytesNeeded::asFarAsThere(detection);
+    return formats::EmfReader::isEnhanced(file) ? formats::EmfReader::bytesNeeded(file)
+                                                : formats::WmfReader::bytesNeeded(file);
+}
+
 std::vector<std::uint8_t> metafileBytes(const MetafilePicture& picture, bool asPlaceableWmf) {
     if (picture.enhanced) {
         const formats::EmfReader emf(picture.fileBytes);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "formats/BytesNeeded.h"
 #include "model/Picture.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,11 @@ inline constexpr int maxMetafileSide = 32767;
 // and Failure(Messages::invalidMetafile) for anything else that is not a well-formed metafile of either
 // kind (placeable key or checksum wrong, a record running past the end, a frame over maxMetafilePixels).
 MetafilePicture readMetafile(std::span<const std::uint8_t> file);
+
+// What readMetafile asks next of a file read in stages, from its first bytes: enough to tell the two kinds
+// apart, then what the reader of its kind asks (formats::EmfReader::bytesNeeded and
+// formats::WmfReader::bytesNeeded).
+std::optional<formats::BytesNeeded> metafileBytesNeeded(std::span<const std::uint8_t> file);
 
 // The bytes that saving writes: an enhanced metafile as it was read, unless `asPlaceableWmf`, then as a
 // placeable Windows metafile translated from it; a Windows metafile always as a placeable one, its
