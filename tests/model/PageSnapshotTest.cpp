@@ -1,5 +1,6 @@
 #include "model/PageSnapshot.h"
 
+#include "base/Failure.h"
 #include "model/Page.h"
 
 #include <QRandomGenerator>
@@ -180,5 +181,86 @@ TEST(PageSnapshot, UndoOfASmallChangeRepaintsOnlyItsTiles) {
     f.page.undo();
     EXPECT_EQ(reported, std::vector<QRect>{QRect(64, 64, 64, 64)});
 }
+
+enum class Failing { none, inner, outer };
+
+struct ScopeCase {
+    const char* name;
+    QRect outer, inner; // inner: none when empty
+    Failing failing;
+    std::vector<QRect> reported;
+};
+
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const ScopeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const ScopeCase scopeCases[] = {
+    {"alone", {10, 10, 30, 20}, {}, Failing::none, {{10, 10, 30, 20}}},
+    {"clipped", {250, 150, 100, 100}, {}, Failing::none, {{250, 150, 50, 50}}},
+    {"failing", {10, 10, 30, 20}, {}, Failing::outer, {}},
+    {"nested", {10, 10, 100, 50}, {80, 30, 250, 100}, Failing::none, {{80, 30, 220, 100}, {10, 10, 100, 50}}},
+    {"wholeInside", {70, 70, 9, 9}, {0, 0, 300, 200}, Failing::none, {{0, 0, 300, 200}, {70, 70, 9, 9}}},
+    {"innerFailing", {10, 10, 100, 50}, {80, 30, 100, 100}, Failing::inner, {{10, 10, 100, 50}}},
+    {"outerFailing", {10, 10, 100, 50}, {80, 30, 100, 100}, Failing::outer, {{80, 30, 100, 100}}},
+};
+
+class ChangeScope : public testing::TestWithParam<ScopeCase> {};
+
+void blacken(Page::Change& change) {
+    for (int y = change.area().top(); y <= change.area().bottom(); ++y)
+        for (int x = change.area().left(); x <= change.area().right(); ++x)
+            change.pixels().setPixel(x, y, 0xFF000000u);
+}
+
+// A change is a scope: it reports its area where it ends, an inner one before its outer one; one that a
+// failure leaves reports nothing and keeps what it drew. Whatever the nesting and wherever the failure,
+// undo gives back the pixels and the compressed bytes of the page at the snapshot.
+TEST_P(ChangeScope, ReportsWhereItEndsAndUndoGivesBackThePage) {
+    const ScopeCase& row = GetParam();
+    formats::BmpFormat runLength;
+    runLength.bitCount = 8;
+    runLength.compression = formats::BmpFormat::rle8;
+    runLength.colorTable = {0x000000, 0xFFFFFF};
+    runLength.original = {'B', 'M', 7};
+    QImage white(300, 200, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    Page page(QSize(300, 200));
+    page.replace(Bitmap{white, runLength});
+    page.takeSnapshot();
+    std::vector<QRect> reported;
+    page.setChangeListener([&](const QRect& changed) { reported.push_back(changed); });
+
+    try {
+        Page::Change outer(page, row.outer);
+        blacken(outer);
+        if (!row.inner.isEmpty()) {
+            try {
+                Page::Change inner(page, row.inner);
+                blacken(inner);
+                if (row.failing == Failing::inner)
+                    throw Failure("inner");
+            } catch (const Failure&) {
+            }
+        }
+        if (row.failing == Failing::outer)
+            throw Failure("outer");
+    } catch (const Failure&) {
+    }
+    EXPECT_EQ(reported, row.reported);
+    const QRect drawn = (row.outer | row.inner) & white.rect();
+    EXPECT_EQ(pixels(page).pixel(drawn.topLeft()), 0xFF000000u);
+    EXPECT_EQ(pixels(page).pixel(drawn.bottomRight()), 0xFF000000u);
+
+    page.undo();
+    EXPECT_EQ(pixels(page), white);
+    EXPECT_EQ(std::get<Bitmap>(page.picture()).format.original, runLength.original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scopes, ChangeScope, testing::ValuesIn(scopeCases),
+                         [](const testing::TestParamInfo<ScopeCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 } // namespace
