@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-    fonts-liberation fonts-dejavu-core)
+    fonts-crosextra-carlito fonts-liberation fonts-dejavu-core)
 if [ "${1:-}" = test ]; then
     packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip x11-utils metacity imagemagick python3
         clang libclang-rt-14-dev

@@ -24,7 +24,7 @@ for library in libc6 libstdc\\+\\+6 libqt6core6 libqt6gui6 libqt6widgets6; do
     has "$library" || fail "Depends lacks $library"
     printf '%s\n' "${relations[@]}" | grep -Eq "^ *$library \(>= " || fail "$library has no computed version bound"
 done
-for package in fonts-liberation qt6-translations-l10n; do
+for package in fonts-crosextra-carlito fonts-liberation qt6-translations-l10n; do
     has "$package" || fail "Depends lacks $package"
 done
 [ "$(field Recommends)" = qt6-wayland ] || fail "Recommends: $(field Recommends)"
