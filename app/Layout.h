@@ -39,21 +39,22 @@ struct ControlSettings {
     std::optional<QAccessible::Role> role = {}; // what a screen reader calls it, where Qt has no fitting role
 };
 
+// Every row names its member, name and kind; the other fields it leaves out keep these defaults.
 struct ControlRow {
     ControlMember member;
     const char* name;
     ControlKind kind;
-    QRect geometry;      // a thumbnail's comes from its fragment
-    const char* caption; // or an edit box's text
-    const char* hint;
+    QRect geometry = {};           // a thumbnail's comes from its fragment
+    const char* caption = nullptr; // or an edit box's text
+    const char* hint = nullptr;
     // What a screen reader says of it: a control with a caption is named by its caption; each other
     // has a name of its own, and some a description.
-    std::string_view accessibleName;
-    std::string_view accessibleDescription;
-    int tabOrder; // among its siblings; -1: takes no focus
-    int tag;      // a thumbnail's fragment number
-    ControlSettings settings;
-    std::span<const ControlRow> children; // a panel's controls
+    std::string_view accessibleName = {};
+    std::string_view accessibleDescription = {};
+    int tabOrder = -1; // among its siblings; -1: takes no focus
+    int tag = 0;       // a thumbnail's fragment number
+    ControlSettings settings = {};
+    std::span<const ControlRow> children = {}; // a panel's controls
 };
 
 // The name a screen reader says for a row's control.
