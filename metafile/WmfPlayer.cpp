@@ -154,7 +154,7 @@ bool WmfPlayer::playState(const MetafileRecord& r) {
     return true;
 }
 
-void WmfPlayer::addObject(MetafileObject object) {
+template <typename Object> void WmfPlayer::addObject(Object object) {
     for (auto& slot : m_objects) {
         if (!slot) {
             slot = std::move(object);

@@ -30,7 +30,9 @@ private:
     bool playShape(const formats::MetafileRecord& r);
     bool playBitmap(const formats::MetafileRecord& r);
     void playText(const formats::MetafileRecord& r);
-    void addObject(MetafileObject object);
+    // Takes the object in its own type, so that its slot's variant is built from it rather than moved
+    // from another variant, where GCC 12 warns of reading alternatives that the variant never holds.
+    template <typename Object> void addObject(Object object);
 
     const formats::WmfReader& m_wmf;
     // Object slots: a new object takes the lowest free one.
