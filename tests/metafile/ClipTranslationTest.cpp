@@ -65,6 +65,11 @@ struct ClipCase {
     std::vector<QPoint> white;
 };
 
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const ClipCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ClipsOfEveryKind : public testing::TestWithParam<ClipCase> {};
 
 TEST_P(ClipsOfEveryKind, ShowTheSameAfterTheTranslation) {

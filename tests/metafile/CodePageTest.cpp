@@ -19,6 +19,11 @@ struct CharSetCase {
     const char16_t* text;
 };
 
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const CharSetCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 const CharSetCase charSetCases[] = {
     {"Ansi", 0, "Caf\xe9 \x80", u"Café €"},
     {"EastEurope", 238,

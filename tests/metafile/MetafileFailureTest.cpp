@@ -43,6 +43,11 @@ struct FailureCase {
     std::string_view expected; // empty: opens
 };
 
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const FailureCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 const FailureCase failureCases[] = {
     {"EmptyFile", [] { return Bytes(); }, Messages::invalidMetafile},
     {"TenBytesOfNothing", [] { return Bytes(10, 0x41); }, Messages::invalidMetafile},

@@ -55,6 +55,11 @@ struct PixelCase {
     std::vector<QPoint> white;
 };
 
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const PixelCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class EmfPlayerCases : public testing::TestWithParam<PixelCase> {};
 
 TEST_P(EmfPlayerCases, DrawsWhereTheRecordsSay) {

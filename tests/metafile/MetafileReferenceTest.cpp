@@ -14,6 +14,11 @@ struct ReferenceCase {
     const char* reference; // the other program's render
 };
 
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const ReferenceCase& row, std::ostream* out) {
+    *out << row.file;
+}
+
 const ReferenceCase referenceCases[] = {
     {"emf/benzene-lo.emf", "emf/benzene-lo.png"}, {"emf/benzene-ink.emf", "emf/benzene-ink.png"},
     {"emf/shapes-lo.emf", "emf/shapes-lo.png"},   {"emf/shapes-ink.emf", "emf/shapes-ink.png"},

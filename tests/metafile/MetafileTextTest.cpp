@@ -145,6 +145,11 @@ struct TextCase {
     std::vector<std::uint32_t> advances;     // one a character
 };
 
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const TextCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 const TextCase textCases[] = {
     {"Greek", 161, "\xe1\xe2\xe3 \xd9\xec", u"αβγ Ωμ", {}, {}},
     {"Cyrillic", 204, "\xcf\xf0\xe8\xe2\xe5\xf2", u"Привет", {}, {}},
@@ -297,6 +302,11 @@ struct MixedCase {
     std::vector<std::uint32_t> advances;
 };
 
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const MixedCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class MixedScripts : public testing::TestWithParam<MixedCase> {};
 
 TEST_P(MixedScripts, AreCutIntoRunsOfOneSetEach) {
@@ -337,6 +347,11 @@ struct ManyLettersCase {
     std::u16string_view text;
     qsizetype runs;
 };
+
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const ManyLettersCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ManyLetters : public testing::TestWithParam<ManyLettersCase> {};
 

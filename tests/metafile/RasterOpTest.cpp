@@ -83,6 +83,11 @@ struct LineModeCase {
     int (*combine)(int p, int d);
 };
 
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const LineModeCase& row, std::ostream* out) {
+    *out << "R2_" << row.mode;
+}
+
 const LineModeCase lineModeCases[] = {
     {1, [](int, int) { return 0; }},          {2, [](int p, int d) { return ~(p | d); }},
     {3, [](int p, int d) { return ~p & d; }}, {4, [](int p, int) { return ~p; }},

@@ -21,6 +21,11 @@ struct FixtureCase {
     QSize size;
 };
 
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const FixtureCase& row, std::ostream* out) {
+    *out << row.icon;
+}
+
 const FixtureCase fixtureCases[] = {
     {"ico/sizes.ico", "ico/sizes.png", {32, 32}},   // 32 x 32 at 32 bits among 16, 32 (4-bit) and 48
     {"ico/masked.ico", "ico/masked.png", {32, 32}}, // 4 bits with an AND mask, over the 1-bit one

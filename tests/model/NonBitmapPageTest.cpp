@@ -18,6 +18,11 @@ struct PageCase {
     std::function<std::vector<std::uint8_t>(const Picture&)> save;
 };
 
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const PageCase& row, std::ostream* out) {
+    *out << row.file;
+}
+
 const PageCase pageCases[] = {
     {"ico/sizes.ico", [](const auto& bytes) { return Picture(readIcon(bytes)); },
      [](const Picture& p) { return std::get<IconPicture>(p).fileBytes; }},

@@ -61,6 +61,11 @@ struct StampCase {
     QRect expectedBlack; // page pixels the 4 x 3 black stamp covers
 };
 
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const StampCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class StampClipping : public testing::TestWithParam<StampCase> {};
 
 TEST_P(StampClipping, DrawsOnlyWhereItOverlapsThePage) {
