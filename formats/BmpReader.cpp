@@ -271,18 +271,22 @@ std::optional<BytesNeeded> BmpReader::bytesNeeded(std::span<const std::uint8_t> 
     const DibParse p = parseFile(file, offBits);
     if (!p.check.failure.empty())
         return p.needed; // the part that the bytes cut short, or nothing once the headers are refused
-    // The pixels, worth reading when they begin inside the file: run-length data takes at most 4 bytes a
-    // pixel (a delta over each) and an end of line a row, other data its rows. Unset, the pixel offset is
-    // that of the colour table's announced end: pixels after a hint table past the file are white.
+    // The pixels, worth reading when they begin inside the file. Unset, the pixel offset is that of the
+    // colour table's announced end: pixels after a hint table past the file are white.
     const DibHeader& h = p.check.header;
     const std::uint64_t pixels = pixelOffset(offBits, p, p.announcedTableEnd);
-    const std::uint64_t width = std::uint64_t(h.width);
     const std::uint64_t height = std::uint64_t(h.height);
     const std::uint32_t c = h.format.compression;
-    const std::uint64_t data = c == BmpFormat::rle8 || c == BmpFormat::rle4
-                                   ? 4 * width * height + 2 * height + 2
-                                   : std::uint64_t{h.rowBytes} * height;
-    return BytesNeeded{pixels + data, pixels + 1};
+    if (c != BmpFormat::rle8 && c != BmpFormat::rle4)
+        return BytesNeeded{pixels + std::uint64_t{h.rowBytes} * height, pixels + 1};
+    // Run-length codes as writers make them take at most 4 bytes a pixel (a delta over each) and an end of
+    // line a row: that much first. Past it, as long as the codes go on, as much again as is held at a time.
+    const std::uint64_t made = pixels + 4 * std::uint64_t(h.width) * height + 2 * height + 2;
+    if (file.size() < made)
+        return BytesNeeded{made, pixels + 1};
+    if (BmpRle::codesEnd(file.subspan(std::size_t(pixels)), c == BmpFormat::rle4, h.width, h.height))
+        return std::nullopt;
+    return BytesNeeded{2 * std::uint64_t{file.size()}, pixels + 1};
 }
 
 void BmpReader::decode(const BmpHeader& header, std::span<const std::uint8_t> file, PixelBuffer out) {

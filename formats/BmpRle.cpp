@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace formats {
@@ -14,12 +15,13 @@ constexpr std::uint32_t white = 0xFFFFFFFFu;
 
 // Where the codes enter the stored rows that follow: `wholeRows` rows all in `fill` (every row that is
 // left once the codes have ended), then a row whose pixels [0, x) are `fill` and whose others come from
-// the codes at `at`.
+// the codes at `at`. `ranOut` once the codes have run out before an end of bitmap.
 struct Entry {
     std::size_t at = 0;
     int x = 0;
     int wholeRows = 0;
     std::uint32_t fill = white;
+    bool ranOut = false;
 };
 constexpr int ended = std::numeric_limits<int>::max();
 
@@ -60,7 +62,7 @@ VALDRINE_ROW_LOOP Entry RowCodes::row(const Entry& e, std::uint32_t* row) const 
 
     while (true) {
         if (size - p < 2)
-            return leave({p, 0, ended, white});
+            return leave({p, 0, ended, white, true});
         const int count = d[p];
         const int value = d[p + 1];
         p += 2;
@@ -95,7 +97,7 @@ VALDRINE_ROW_LOOP Entry RowCodes::row(const Entry& e, std::uint32_t* row) const 
             return leave({p, 0, ended, skipped});
         case 2: { // delta: right and down
             if (size - p < 2)
-                return leave({p, 0, ended, white});
+                return leave({p, 0, ended, white, true});
             const int toX = std::min(x + d[p], m_width);
             const int down = d[p + 1];
             p += 2;
@@ -128,7 +130,7 @@ VALDRINE_ROW_LOOP Entry RowCodes::row(const Entry& e, std::uint32_t* row) const 
             }
             x += n;
             if (have < bytes)
-                return leave({p, 0, ended, white});
+                return leave({p, 0, ended, white, true});
             p += std::min((bytes + 1) & ~std::size_t(1), size - p);
             break;
         }
@@ -141,6 +143,23 @@ VALDRINE_ROW_LOOP Entry RowCodes::row(const Entry& e, std::uint32_t* row) const 
 constexpr int plannedWidth = 64;
 
 } // namespace
+
+std::optional<std::size_t> BmpRle::codesEnd(std::span<const std::uint8_t> data, bool fourBits, int width,
+                                            int height) {
+    static constexpr std::uint32_t unpainted[256] = {};
+    const RowCodes codes(data, fourBits, unpainted, width);
+    // The rows in stored order, as decode walks them.
+    Entry e;
+    for (int r = 0; r < height; ++r) {
+        r += std::min(e.wholeRows, height - r);
+        if (r == height)
+            break;
+        e = codes.row(e, nullptr);
+    }
+    if (e.ranOut)
+        return std::nullopt;
+    return e.at;
+}
 
 void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topDown,
                     const std::uint32_t* palette, PixelBuffer out) {

@@ -86,6 +86,10 @@ save("rle8-overrun", bmp(info(2, 2, 8, 1, 2), struct.pack("<II", 0xFF, 0xFF00) +
     200, 1, 0, 50] + [1] * 50)))
 save("rle4-delta-far", bmp(info(2, 2, 4, 2, 2), struct.pack("<II", 0xFF, 0xFF00) + bytes([
     0, 2, 255, 255, 2, 0x11])))
+# Run-length codes past what writers make: runs cut at the end of their row (found by the fuzzer: read in
+# stages, the second row was white).
+save("rle8-runs-past-rows", bmp(info(2, 2, 8, 1, 2), struct.pack("<II", 0xFF, 0xFF00) + bytes(
+    [2, 1] + [5, 0] * 20 + [0, 0, 2, 1, 0, 1])))
 save("empty", b"")
 PYEOF
 }

@@ -76,6 +76,16 @@ TEST(BytesNeeded, ABitmapAsksForItsHeadersInTurnThenItsPixels) {
     rle.height = 3;
     rle.compression = formats::BmpFormat::rle8;
     const Bytes runs = bmpFile(rle, {}, {0, 1, 2, 3}, {});
+    // Past that, runs cut at the end of their row: 2 x 2, a run and 20 cut ones, then a run and the end.
+    InfoHeader rle2 = rle;
+    rle2.width = 2;
+    rle2.height = 2;
+    Bytes codes{2, 1};
+    for (int i = 0; i < 20; ++i)
+        codes.insert(codes.end(), {5, 0});
+    codes.insert(codes.end(), {0, 0, 2, 1, 0, 1});
+    const Bytes cutRuns = bmpFile(rle2, {}, {0, 1, 2, 3}, codes);
+    const std::size_t made = 70 + 4 * 4 + 2 * 2 + 2;
     // 24 bits with a hint table of 3 entries and the pixel offset unset: the pixels follow that table.
     InfoHeader h24;
     h24.width = 2;
@@ -99,6 +109,8 @@ TEST(BytesNeeded, ABitmapAsksForItsHeadersInTurnThenItsPixels) {
             {"the whole file", small, BytesNeeded{78, 71}},
             {"pixels at 1.5 GiB", with32(first(small, 70), 10, beyond), BytesNeeded{beyond + 8, beyond + 1}},
             {"run-length data", runs, BytesNeeded{70 + 4 * 15 + 2 * 3 + 2, 71}},
+            {"run-length codes past that", first(cutRuns, made), BytesNeeded{2 * made, 71}},
+            {"run-length codes to their end", cutRuns, std::nullopt},
             {"pixels after a hint table", hint, BytesNeeded{54 + 12 + 8, 54 + 12 + 1}},
             {"a wrong signature", with32(first(small, 14), 0, 0), std::nullopt},
             {"a wrong depth", with32(first(small, 54), 28, 7), std::nullopt},
