@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <new>
@@ -45,6 +46,28 @@ QIcon magnifierGlyph() {
     return QIcon(glyph);
 }
 
+// The picture that the preview shows for `path`, read on the reading thread. Every failure is caught
+// here, the one place where a failure is expected and not reported: a file the preview cannot show
+// shows "Image :" and "(vide)", never a message box, and no exception may leave the thread.
+std::optional<QImage> previewOf(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    // Drawing a metafile for the preview gives up past about a second's work.
+    const RenderBudget::PixelLimit limit(RenderBudget::previewPixels);
+    try {
+        const Picture read = PictureFile::read(path);
+        if (const QImage* shown = shownImage(read))
+            return *shown;
+    } catch (const Failure&) {
+        // A file that is no picture the preview can show.
+    } catch (const std::bad_alloc&) {
+        // Nor is memory refused to the preview's picture: it would otherwise end the program.
+    } catch (const RenderBudget::Exceeded&) {
+        // Nor a picture that would take long to draw.
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 PicturePreview::PicturePreview(Desktop& desktop, QWidget* parent)
@@ -72,25 +95,53 @@ PicturePreview::PicturePreview(Desktop& desktop, QWidget* parent)
     m_area->setDoubleClickHandler([this] { openEnlarged(); });
 }
 
+PicturePreview::~PicturePreview() {
+    if (m_reader)
+        m_reader->wait();
+}
+
 void PicturePreview::showFile(const QString& path) {
-    std::optional<QImage> picture;
-    if (QFileInfo(path).isFile()) {
-        // Drawing a metafile for the preview gives up past about a second's work.
-        const RenderBudget::PixelLimit limit(RenderBudget::previewPixels);
-        try {
-            const Picture read = PictureFile::read(path);
-            if (const QImage* shown = shownImage(read))
-                picture = *shown;
-        } catch (const Failure&) {
-            // The one place where a failure is expected and not reported: a file the preview cannot
-            // show shows "Image :" and "(vide)", never a message box.
-        } catch (const std::bad_alloc&) {
-            // Nor is memory refused to the preview's picture: it would otherwise end the program from
-            // inside the dialog's selection signal.
-        } catch (const RenderBudget::Exceeded&) {
-            // Nor a picture that would hold the dialog for long.
-        }
+    ++m_selection;
+    if (m_reader)
+        m_next = path;
+    else
+        read(path);
+}
+
+void PicturePreview::clearPicture() {
+    ++m_selection;
+    m_next.reset();
+    m_area->setPicture(std::nullopt);
+}
+
+void PicturePreview::read(const QString& path) {
+    const quint64 selection = m_selection;
+    // Filled by the thread, read here once it has finished.
+    auto picture = std::make_shared<std::optional<QImage>>();
+    m_reader.reset(QThread::create([path, picture] { *picture = previewOf(path); }));
+    connect(m_reader.get(), &QThread::finished, this,
+            [this, selection, picture] { readingEnded(selection, std::move(*picture)); });
+    m_reader->start();
+    // A thread the system refuses (no memory for its stack) is a picture that cannot be made.
+    if (!m_reader->isRunning() && !m_reader->isFinished()) {
+        m_reader.reset();
+        show(std::nullopt);
     }
+}
+
+void PicturePreview::readingEnded(quint64 selection, std::optional<QImage> picture) {
+    m_reader->wait(); // past its last statement already
+    m_reader.reset();
+    if (selection == m_selection) {
+        show(std::move(picture));
+        return;
+    }
+    // The selection moved on while the file was read: its picture is dropped, and the last one read.
+    if (std::optional<QString> next = std::exchange(m_next, std::nullopt))
+        read(*next);
+}
+
+void PicturePreview::show(std::optional<QImage> picture) {
     if (picture)
         m_caption->setText(qtText(Messages::previewSize(picture->width(), picture->height())));
     else
@@ -98,10 +149,6 @@ void PicturePreview::showFile(const QString& path) {
     // An empty bitmap keeps its caption, but there is nothing to enlarge.
     m_button->setEnabled(picture && !picture->isNull());
     m_area->setPicture(std::move(picture));
-}
-
-void PicturePreview::clearPicture() {
-    m_area->setPicture(std::nullopt);
 }
 
 void PicturePreview::openEnlarged() {

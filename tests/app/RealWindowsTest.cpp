@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 #include "app/Maker.h"
 #include "app/files/PicturePreview.h"
+#include "support/PreviewRead.h"
 #include "toolkit/MessageBoxFlags.h"
 #include "toolkit/QtDesktop.h"
 
@@ -89,7 +90,7 @@ TEST_F(RealWindows, EachWindowShowsExactlyItsOwnCaption) {
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(picture));
     PicturePreview preview(desktop, form.get());
-    preview.showFile(picture);
+    showRead(preview, picture);
     EXPECT_EQ(titleOfModal([&] { preview.openEnlarged(); }), QStringLiteral("Pr\u00e9visualiser"));
 }
 

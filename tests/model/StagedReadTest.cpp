@@ -14,6 +14,7 @@
 #include "model/MetafileFile.h"
 #include "model/PictureFile.h"
 #include "model/ReadableFile.h"
+#include "support/PreviewRead.h"
 #include "support/ScriptedDesktop.h"
 
 #include <QDirIterator>
@@ -138,7 +139,7 @@ TEST(StagedRead, AHeaderAnnouncingMoreThanTheLargestPictureIsAnsweredFromItsByte
         // Opening and the preview read the file in the same stages.
         const qint64 before = bytesReadSoFar();
         const Outcome opened = outcomeOf([&] { return PictureFile::read(file); });
-        preview.showFile(file);
+        showRead(preview, file);
         EXPECT_LE(bytesReadSoFar() - before, 16 * little);
 
         EXPECT_EQ(opened, (Outcome{c.failure ? c.failure : "", c.shown}));

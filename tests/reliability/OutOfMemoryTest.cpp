@@ -5,6 +5,7 @@
 #include "ChildProcess.h"
 #include "SaveSupport.h"
 #include "app/files/PicturePreview.h"
+#include "support/PreviewRead.h"
 #include "support/ScriptedDesktop.h"
 
 #include <QFile>
@@ -75,7 +76,8 @@ TEST(OutOfMemory, AClearWhoseUndoCopyCannotBeMadeFailsAndLeavesThePage) {
 }
 
 // Selecting a file whose picture memory refuses shows "Image :" and "(vide)" in the preview, as any
-// file it cannot show, instead of ending the program from inside the dialog.
+// file it cannot show, instead of ending the program from inside the dialog; and so does a selection for
+// whose reading thread memory refuses a stack.
 TEST(OutOfMemory, APreviewWhosePictureCannotBeMadeShowsNone) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: an address-space limit stops it";
@@ -85,15 +87,21 @@ TEST(OutOfMemory, APreviewWhosePictureCannotBeMadeShowsNone) {
     const std::vector<std::uint8_t> emf = EmfBuilder(8192, 8192).bytes(); // a 256 MiB picture
     ASSERT_TRUE(
         writeContent(large, QByteArray(reinterpret_cast<const char*>(emf.data()), qsizetype(emf.size()))));
-    ScriptedDesktop desktop;
-    PicturePreview preview(desktop, nullptr);
-    const std::string result = runInChild([&] {
-        if (!limitAddressSpace(64 << 20))
-            return std::string("no address-space limit");
-        preview.showFile(large);
-        return preview.captionLine()->text().toStdString() + (preview.picture() ? " picture" : " none");
-    });
-    EXPECT_EQ(result, "Image : none");
+    const struct {
+        const char* refused;
+        rlim_t headroom;
+    } rows[] = {{"the picture", 64 << 20}, {"the thread's stack", 2 << 20}};
+    for (const auto& row : rows) {
+        ScriptedDesktop desktop;
+        PicturePreview preview(desktop, nullptr);
+        const std::string result = runInChild([&] {
+            if (!limitAddressSpace(row.headroom))
+                return std::string("no address-space limit");
+            showRead(preview, large);
+            return preview.captionLine()->text().toStdString() + (preview.picture() ? " picture" : " none");
+        });
+        EXPECT_EQ(result, "Image : none") << row.refused;
+    }
 }
 
 } // namespace

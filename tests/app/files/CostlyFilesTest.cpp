@@ -10,6 +10,7 @@
 #include "metafile/ShadingPieces.h"
 #include "model/FileFixtures.h"
 #include "model/PictureFile.h"
+#include "support/PreviewRead.h"
 #include "support/ScriptedDesktop.h"
 
 #include <QBuffer>
@@ -76,7 +77,7 @@ TEST(CostlyFiles, EachOpensPreviewsAndSavesInProportionToWhatItDraws) {
         EXPECT_EQ(metafile->shown.size(), QSize(side, side)) << c.row;
 
         // Previewing: the same picture and its size.
-        preview.showFile(file);
+        showRead(preview, file);
         EXPECT_EQ(preview.captionLine()->text(), QStringLiteral(" (1024x1024)")) << c.row;
         ASSERT_TRUE(preview.picture().has_value()) << c.row;
         EXPECT_EQ(*preview.picture(), metafile->shown) << c.row;
@@ -124,7 +125,7 @@ TEST(CostlyFiles, APreviewPastItsWorkShowsNoPicture) {
     for (const Row& row : rows) {
         const QString file = folder.filePath(QStringLiteral("cadres.emf"));
         writeContent(file, row.content);
-        preview.showFile(file);
+        showRead(preview, file);
         EXPECT_EQ(preview.captionLine()->text(), QString::fromLatin1(row.caption)) << row.row;
         EXPECT_EQ(preview.picture().has_value(), row.caption[0] == ' ') << row.row;
     }

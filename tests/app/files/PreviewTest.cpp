@@ -3,6 +3,8 @@
 #include "app/files/PreviewArea.h"
 #include "app/files/PreviewWindow.h"
 #include "model/FileFixtures.h"
+#include "support/Eventually.h"
+#include "support/PreviewRead.h"
 #include "support/ScriptedDesktop.h"
 
 #include <QApplication>
@@ -11,7 +13,9 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -60,8 +64,8 @@ TEST(Preview, ShowsTheSizeOfAPictureItCanLoadAndImageOtherwiseWithoutAnyMessage)
         else if (std::string_view(c.row) == "link to a device without end")
             QFile::link(QStringLiteral("/dev/zero"), file);
         // Each case follows a good one, so that every change of state shows.
-        preview.showFile(path("page-100x50.bmp"));
-        preview.showFile(file);
+        showRead(preview, path("page-100x50.bmp"));
+        showRead(preview, file);
         EXPECT_EQ(preview.captionLine()->text(), QString::fromLatin1(c.caption)) << c.row;
         const bool shown = c.picture.width() >= 0;
         EXPECT_EQ(preview.button()->isEnabled(), c.enlargeable) << c.row;
@@ -102,6 +106,101 @@ TEST(Preview, TheDialogsSelectionLoadsThePreviewAndEachShowingStartsEmpty) {
         return false;
     };
     dialog.run();
+}
+
+// A 24-bit bitmap of `width` x `height` black pixels, the pixels a hole in the file: large to decode, yet
+// quick to make and light on the disk.
+void writeLargeBitmap(const QString& file, int width, int height) {
+    const quint32 rowBytes = (quint32(width) * 3 + 3) & ~3u;
+    QByteArray header(54, '\0');
+    header[0] = 'B';
+    header[1] = 'M';
+    qToLittleEndian<quint32>(54 + rowBytes * quint32(height), header.data() + 2);
+    qToLittleEndian<quint32>(54, header.data() + 10);
+    qToLittleEndian<quint32>(40, header.data() + 14);
+    qToLittleEndian<qint32>(width, header.data() + 18);
+    qToLittleEndian<qint32>(height, header.data() + 22);
+    qToLittleEndian<quint16>(1, header.data() + 26);
+    qToLittleEndian<quint16>(24, header.data() + 28);
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(header), header.size());
+    ASSERT_TRUE(out.resize(54 + qint64(rowBytes) * height));
+}
+
+// The bytes this process has read so far, by all its threads.
+qint64 bytesReadSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+// Three selections in a row: the first is being read when the others are made, the second is never read,
+// and only the last one's picture and caption are ever shown.
+TEST(Preview, OnlyThePictureOfTheLastSelectionIsShown) {
+    QTemporaryDir folder;
+    const QString large = folder.filePath(QStringLiteral("grand.bmp"));
+    writeLargeBitmap(large, 6000, 4000);
+    ScriptedDesktop desktop;
+    PicturePreview preview(desktop, nullptr);
+    // What the caption line says at each turn of the event loop.
+    QStringList captions{preview.captionLine()->text()};
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (captions.constLast() != preview.captionLine()->text())
+            captions << preview.captionLine()->text();
+    });
+    watch.start();
+    const qint64 before = bytesReadSoFar();
+    preview.showFile(path("page-100x50.bmp"));
+    EXPECT_TRUE(preview.isReading());
+    preview.showFile(large);
+    preview.showFile(path("palette-37x21.bmp"));
+    EXPECT_TRUE(eventually([&] { return !preview.isReading(); }));
+    watch.stop();
+    EXPECT_EQ(captions, QStringList({QString(), QStringLiteral(" (37x21)")}));
+    ASSERT_TRUE(preview.picture().has_value());
+    EXPECT_EQ(preview.picture()->size(), QSize(37, 21));
+    EXPECT_LT(bytesReadSoFar() - before, 1 << 20); // not the 72 MB of the large one
+    // Emptied while a picture is read: the picture stays empty, the caption as it was.
+    preview.showFile(path("page-100x50.bmp"));
+    preview.clearPicture();
+    EXPECT_TRUE(eventually([&] { return !preview.isReading(); }));
+    EXPECT_FALSE(preview.picture().has_value());
+    EXPECT_EQ(preview.captionLine()->text(), QStringLiteral(" (37x21)"));
+}
+
+// Selecting a large picture in the dialog: its event loop goes on (a timer fires) while the picture is
+// read, then the caption and the picture show.
+TEST(Preview, TheDialogGoesOnWhileALargePictureIsRead) {
+    QTemporaryDir folder;
+    const QString large = folder.filePath(QStringLiteral("grand.bmp"));
+    writeLargeBitmap(large, 6000, 4000);
+    ScriptedDesktop desktop;
+    PictureDialog dialog(PictureDialog::Purpose::Open, desktop, nullptr);
+    PicturePreview& preview = *dialog.preview();
+    int firedWhileReading = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] { firedWhileReading += preview.isReading(); });
+    desktop.dialogAnswer = [&](QDialog&) {
+        dialog.show();
+        timer.start();
+        dialog.selectFile(large);
+        EXPECT_TRUE(eventually([&] { return preview.picture().has_value(); }));
+        timer.stop();
+        dialog.hide();
+        return false;
+    };
+    dialog.run();
+    EXPECT_GT(firedWhileReading, 0);
+    EXPECT_EQ(preview.captionLine()->text(), QStringLiteral(" (6000x4000)"));
+    EXPECT_TRUE(preview.button()->isEnabled());
 }
 
 struct PlacementCase {
@@ -160,7 +259,7 @@ TEST(PreviewArea, PaintsEmptyOrThePicture) {
 TEST(Preview, TheButtonAndADoubleClickOpenTheEnlargedViewAtNaturalSize) {
     ScriptedDesktop desktop;
     PicturePreview preview(desktop, nullptr);
-    preview.showFile(path("page-100x50.bmp"));
+    showRead(preview, path("page-100x50.bmp"));
     int opened = 0;
     desktop.dialogAnswer = [&](QDialog& shown) {
         ++opened;
@@ -205,11 +304,11 @@ TEST(Preview, AnEmptyBitmapOpensNoEnlargedView) {
         ++opened;
         return false;
     };
-    preview.showFile(empty);
+    showRead(preview, empty);
     preview.button()->click();
     preview.openEnlarged(); // a double click on the framed area
     // Shown again after a picture: the button is as that selection left it, the picture empty.
-    preview.showFile(path("page-100x50.bmp"));
+    showRead(preview, path("page-100x50.bmp"));
     preview.clearPicture();
     preview.openEnlarged();
     EXPECT_EQ(opened, 0);
