@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,6 +94,37 @@ void bmpFile(std::span<const std::uint8_t> file) {
                   "writing a written picture again gives the same bytes");
 }
 
+// The stored format, but for the run-length file's copy, which is the bytes read, and the hint table beside
+// direct colours when the pixels begin past the file: opening reads neither past the headers then.
+bool sameFormat(const formats::BmpHeader& whole, const formats::BmpHeader& staged, std::size_t fileSize) {
+    const formats::BmpFormat& a = whole.dib.format;
+    const formats::BmpFormat& b = staged.dib.format;
+    return a.headerSize == b.headerSize && a.bitCount == b.bitCount && a.compression == b.compression &&
+           a.hasMasks == b.hasMasks && a.redMask == b.redMask && a.greenMask == b.greenMask &&
+           a.blueMask == b.blueMask && a.alphaMask == b.alphaMask && a.colorTable == b.colorTable &&
+           a.xPelsPerMeter == b.xPelsPerMeter && a.yPelsPerMeter == b.yPelsPerMeter &&
+           (whole.pixelOffset >= fileSize || a.hintTable == b.hintTable);
+}
+
+// Opening reads a file in stages, as far as the reader asks: what it reads opens as the whole file does,
+// with the same failure or the same picture.
+void stagedBmp(std::span<const std::uint8_t> file) {
+    const std::span<const std::uint8_t> staged = fuzz::stagedBytes(file, BmpReader::bytesNeeded);
+    Decoded whole;
+    Decoded part;
+    const std::string failure = fuzz::failureOf([&] { decodeBmp(file, whole); });
+    fuzz::require(fuzz::failureOf([&] { decodeBmp(staged, part); }) == failure,
+                  "the bytes that opening reads fail as the whole file does");
+    if (!failure.empty())
+        return;
+    fuzz::require(whole.header.width() == part.header.width() &&
+                      whole.header.height() == part.header.height() &&
+                      sameFormat(whole.header, part.header, file.size()),
+                  "the bytes that opening reads hold the headers of the whole file");
+    fuzz::require(whole.pixels == part.pixels,
+                  "the bytes that opening reads hold the pixels of the whole file");
+}
+
 void iconDib(std::span<const std::uint8_t> file) {
     if (file.size() < 14)
         return;
@@ -122,6 +154,7 @@ void iconDib(std::span<const std::uint8_t> file) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> file(data, size);
     bmpFile(file);
+    stagedBmp(file);
     iconDib(file);
     return 0;
 }

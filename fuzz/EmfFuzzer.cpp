@@ -12,6 +12,7 @@
 #include "metafile/WmfPlayer.h"
 #include "model/MetafileFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,13 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Any other file is read as a placeable Windows metafile: the WMF target's part.
     if (!formats::EmfReader::isEnhanced(file))
         return 0;
+    // Opening reads the file in stages, as far as the reader asks: the same metafile, or the same failure.
+    const std::span<const std::uint8_t> staged = fuzz::stagedBytes(file, metafileBytesNeeded);
     std::optional<formats::EmfReader> emf;
     try {
         emf.emplace(file);
     } catch (const Failure& failure) {
         fuzz::expectFailure(failure, {Messages::invalidMetafile, Messages::streamRead});
+        fuzz::require(fuzz::failureOf([&] { formats::EmfReader{staged}; }) == failure.what(),
+                      "the bytes that opening reads fail as the whole file does");
         return 0;
     }
+    fuzz::require(std::ranges::equal(formats::EmfReader(staged).bytes(), emf->bytes()),
+                  "the bytes that opening reads hold the whole file's metafile");
     const QSize frame = EmfPlayer::pictureSize(emf->header());
     fuzz::require(frame.width() >= 0 && frame.height() >= 0, "picture size not negative");
     fuzz::playSmall<EmfPlayer>(*emf);

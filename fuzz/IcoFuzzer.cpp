@@ -1,6 +1,7 @@
 // Fuzz target of the icon reader: reads a file as "Ouvrir" does (the directory, then the image shown, a
 // DIB with its AND mask or a PNG stream) and checks what saving would write back.
 #include "base/Messages.h"
+#include "formats/IcoReader.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/GuiApplication.h"
 #include "model/IconFile.h"
@@ -22,8 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         icon = readIcon(file);
     } catch (const Failure& failure) {
         fuzz::expectFailure(failure, {Messages::invalidIcon, Messages::streamRead});
+        // Opening reads the file in stages, as far as the reader asks, and fails as the whole file does.
+        const std::span<const std::uint8_t> staged = fuzz::stagedBytes(file, formats::IcoReader::bytesNeeded);
+        fuzz::require(fuzz::failureOf([&] { readIcon(staged); }) == failure.what(),
+                      "the bytes that opening reads fail as the whole file does");
         return 0;
     }
+    // What opening reads shows the same image.
+    const std::span<const std::uint8_t> staged = fuzz::stagedBytes(file, formats::IcoReader::bytesNeeded);
+    fuzz::require(readIcon(staged).shown == icon.shown,
+                  "the bytes that opening reads show the whole file's image");
     fuzz::require(!icon.shown.isNull() && icon.shown.format() == QImage::Format_ARGB32_Premultiplied,
                   "an icon read shows a premultiplied image");
     // Saving an icon page writes back the file it was read from, byte for byte.

@@ -18,6 +18,23 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// The records of a metafile up to the end-of-file one, as their offsets, functions and parameters.
+std::vector<std::tuple<std::size_t, std::uint32_t, std::vector<std::uint8_t>>>
+records(const formats::WmfReader& wmf) {
+    std::vector<std::tuple<std::size_t, std::uint32_t, std::vector<std::uint8_t>>> all;
+    wmf.forEachRecord([&all](const formats::MetafileRecord& r) {
+        all.emplace_back(r.offset, r.type, std::vector<std::uint8_t>(r.params.begin(), r.params.end()));
+        return true;
+    });
+    return all;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::startGuiApplication(argc, argv);
@@ -29,13 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An enhanced metafile is the EMF target's part.
     if (formats::EmfReader::isEnhanced(file))
         return 0;
+    // Opening reads the file in stages, as far as the reader asks: the same records, or the same failure.
+    const std::span<const std::uint8_t> staged = fuzz::stagedBytes(file, metafileBytesNeeded);
     std::optional<formats::WmfReader> wmf;
     try {
         wmf.emplace(file);
     } catch (const Failure& failure) {
         fuzz::expectFailure(failure, {Messages::invalidMetafile});
+        fuzz::require(fuzz::failureOf([&] { formats::WmfReader{staged}; }) == failure.what(),
+                      "the bytes that opening reads fail as the whole file does");
         return 0;
     }
+    fuzz::require(records(formats::WmfReader(staged)) == records(*wmf),
+                  "the bytes that opening reads hold the whole file's records");
     const QSize frame = WmfPlayer::pictureSize(wmf->placeable());
     fuzz::require(frame.width() >= 0 && frame.height() >= 0, "picture size not negative");
     fuzz::playSmall<WmfPlayer>(*wmf);
