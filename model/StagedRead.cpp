@@ -74,6 +74,7 @@ std::optional<formats::BytesNeeded> bytesNeeded(formats::PictureKind kind,
 
 QByteArray readUsableBytes(QFile& file, formats::PictureKind kind) {
     Stages in(file);
+    // What the reader asks, until it asks nothing more, asks what the file cannot give, or gets nothing.
     while (const std::optional<formats::BytesNeeded> next = bytesNeeded(kind, in.bytes())) {
         if (next->ifReaching > in.limit() || !in.reach(next->upTo))
             break;
