@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -72,12 +73,16 @@ void Canvas::rectangle(int x1, int y1, int x2, int y2) {
 void Canvas::draw(int x, int y, const QImage& picture) {
     if (picture.isNull() || picture.width() == 0 || picture.height() == 0)
         return;
+    // Converted before the change begins: where memory refuses the copy, Qt gives a null image, and the
+    // drawing fails with the page and its undo journal untouched.
+    const QImage source =
+        picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    if (source.isNull())
+        throw std::bad_alloc();
     Page::Change change(m_page, QRect(x, y, picture.width(), picture.height()));
     const QRect& changed = change.area();
     if (changed.isEmpty())
         return;
-    const QImage source =
-        picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     QImage& image = change.pixels();
     const int width = changed.width();
     const bool andMode = m_page.state().copyMode == CopyMode::And;

@@ -75,6 +75,33 @@ TEST(OutOfMemory, AClearWhoseUndoCopyCannotBeMadeFailsAndLeavesThePage) {
     EXPECT_EQ(result, "M\u00e9moire insuffisante. unchanged / cleared undone");
 }
 
+// A picture of another format drawn on the page (a paste from another program, whose image is not the
+// page's format) is converted first; where memory refuses the conversion, the drawing fails with
+// "Mémoire insuffisante." and leaves the page, instead of reading through the null image Qt returns.
+TEST(OutOfMemory, APictureWhoseConversionCannotBeMadeFailsAndLeavesThePage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: an address-space limit stops it";
+#endif
+    FormDriver driver;
+    TForm1& form = *driver.form;
+    const QImage before = driver.pageImage().copy();
+    QImage pasted(4096, 4096, QImage::Format_ARGB32); // 64 MiB to convert
+    pasted.fill(Qt::black);
+
+    const std::string result = runInChild([&] {
+        if (!limitAddressSpace(16 << 20))
+            return std::string("no address-space limit");
+        std::string outcome = "drawn";
+        try {
+            form.page.canvas().draw(0, 0, pasted);
+        } catch (const std::bad_alloc&) {
+            outcome = "refused";
+        }
+        return outcome + (driver.pageImage() == before ? " unchanged" : " changed");
+    });
+    EXPECT_EQ(result, "refused unchanged");
+}
+
 // Selecting a file whose picture memory refuses shows "Image :" and "(vide)" in the preview, as any
 // file it cannot show, instead of ending the program from inside the dialog; and so does a selection for
 // whose reading thread memory refuses a stack.
