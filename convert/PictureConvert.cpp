@@ -39,8 +39,13 @@ void convert(const QString& in, const QString& out) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The metafile player draws text, which needs the application's fonts; no display is ever needed.
+    // The metafile player draws text, which needs the system's fonts; no display is ever needed. On
+    // Windows the offscreen platform reads fonts from Qt's own folder alone, the minimal one the system's.
+#ifdef Q_OS_WIN
+    qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
+#else
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     // The error output carries the failure's message and nothing else: Qt's notes on its set-up (such
     // as a missing runtime folder) are left out; its critical and fatal messages stay.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {

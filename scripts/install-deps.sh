@@ -14,6 +14,12 @@ if [ "${1:-}" = test ]; then
         libgdk-pixbuf-2.0-dev libmagickwand-6.q16-dev)
 elif [ "${1:-}" = package ]; then
     packages+=(dpkg-dev)
+elif [ "${1:-}" = windows ]; then
+    packages+=(nsis)
+elif [ "${1:-}" = windows-check ]; then
+    # Wine's fonts: without them its windows platform draws the text of edit boxes blank.
+    packages+=(wine wine64 fonts-wine xvfb xauth xdotool x11-utils imagemagick tesseract-ocr unzip
+        binutils-mingw-w64-x86-64)
 fi
 
 missing=()
