@@ -42,17 +42,18 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitizer-suppressions.txt:print_suppressions=0
 export QT_QPA_PLATFORM=offscreen
 
-# fuzz TARGET: the target's time in parts of at most 10 minutes, each a new process that starts from the
+# fuzz TARGET: the target's time in parts of at most 15 minutes, each a new process that starts from the
 # corpus the one before left; its log in build-fuzz/fuzz-TARGET.log, its exit status in .status beside it.
-# A process's memory grows over a long run (near 500 MB after 45 minutes of the EMF target), which would
-# pass the limit by itself: the limit is for what one input takes.
+# A process's memory grows over a long run (near 500 MB after 45 minutes of the EMF target, 300 after 15),
+# which would pass the limit by itself: the limit is for what one input takes. Each new part first replays
+# the corpus, a minute or so of the EMF target's time once it holds a thousand inputs.
 fuzz() {
     local t=$1 left part status=0
     left=$(time_of "$t")
     mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
     : >"$build/fuzz-$t.log"
     while [ "$left" -gt 0 ] && [ "$status" -eq 0 ]; do
-        part=$((left < 600 ? left : 600))
+        part=$((left < 900 ? left : 900))
         left=$((left - part))
         "$build/fuzz/fuzz_$t" -max_total_time="$part" -timeout=1 -rss_limit_mb=512 -print_final_stats=1 \
             -artifact_prefix="$build/artifacts/$t/" "$build/corpus/$t" "fuzz/corpus/$t" >>"$build/fuzz-$t.log" 2>&1 ||
