@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -82,4 +83,36 @@ void removeIfStillIt(int folder, const char* name, const struct stat& made) {
     if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev &&
         now.st_ino == made.st_ino)
         ::unlinkat(folder, name, 0);
+}
+
+namespace {
+
+// How many fresh names a new file tries before it gives up.
+constexpr int attemptsAtAName = 16;
+
+} // namespace
+
+FileDescriptor newPrivateFile(int folder, const std::function<std::string()>& freshName, std::string& name) {
+    name.clear();
+    FileDescriptor file(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    for (int attempt = 0; attempt < attemptsAtAName && !file.valid() && (attempt == 0 || errno == EEXIST);
+         ++attempt) {
+        name = freshName();
+        file = FileDescriptor(::openat(folder, name.c_str(),
+                                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+    }
+    return file;
+}
+
+bool nameUnnamedFile(int file, int folder, const std::function<std::string()>& freshName, std::string& name) {
+    const std::string handle = "/proc/self/fd/" + std::to_string(file);
+    for (int attempt = 0; attempt < attemptsAtAName; ++attempt) {
+        name = freshName();
+        if (::linkat(AT_FDCWD, handle.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    name.clear();
+    return false;
 }

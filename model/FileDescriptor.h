@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -41,3 +43,12 @@ bool copyStart(int from, int to, off_t size);
 // Removes `name` from `folder` only while it still names the file `made` describes, so that a failure
 // never removes what another process put in its place.
 void removeIfStillIt(int folder, const char* name, const struct stat& made);
+
+// A new file in `folder`, open for reading and writing, readable by its maker only: unnamed where the file
+// system allows it (`name` is left empty), so that a crash leaves nothing; else under a fresh name from
+// `freshName` that no file had. Invalid when neither can be made.
+FileDescriptor newPrivateFile(int folder, const std::function<std::string()>& freshName, std::string& name);
+
+// Gives the unnamed `file` a fresh name from `freshName` in `folder` (a link never replaces a name that
+// exists); false when none could be given.
+bool nameUnnamedFile(int file, int folder, const std::function<std::string()>& freshName, std::string& name);

@@ -70,13 +70,8 @@ void replaceByRename(const QString& path, const SaveLocation& location, std::spa
                      mode_t mode) {
     const int folder = location.folder.get();
     std::string temporary;
-    FileDescriptor file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    const bool unnamed = file.valid();
-    for (int attempt = 0; attempt < 16 && !file.valid() && (attempt == 0 || errno == EEXIST); ++attempt) {
-        temporary = temporaryName();
-        file = FileDescriptor(
-            ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600));
-    }
+    FileDescriptor file = newPrivateFile(folder, temporaryName, temporary);
+    const bool unnamed = temporary.empty();
     struct stat made {};
     if (!file.valid() || ::fstat(file.get(), &made) != 0)
         cannotCreate(path);
@@ -93,19 +88,9 @@ void replaceByRename(const QString& path, const SaveLocation& location, std::spa
         removeTemporary();
         writeFailed();
     }
-    if (unnamed) {
-        // The unnamed file gets a name first: a link cannot replace an existing name.
-        const std::string handle = "/proc/self/fd/" + std::to_string(file.get());
-        for (int attempt = 0; attempt < 16 && temporary.empty(); ++attempt) {
-            const std::string candidate = temporaryName();
-            if (::linkat(AT_FDCWD, handle.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                temporary = candidate;
-            else if (errno != EEXIST)
-                break;
-        }
-        if (temporary.empty())
-            cannotCreate(path);
-    }
+    // The unnamed file gets a name first: a link cannot replace an existing name.
+    if (unnamed && !nameUnnamedFile(file.get(), folder, temporaryName, temporary))
+        cannotCreate(path);
     if (!file.close()) {
         removeTemporary();
         writeFailed();

@@ -60,20 +60,6 @@ struct Backup {
 
 enum class BackupFault { None, CannotCreate, CannotWrite };
 
-// Gives the unnamed file `file` in `folder` a name of its own there.
-bool nameIt(Backup& backup, const std::string& leaf) {
-    const std::string handle = "/proc/self/fd/" + std::to_string(backup.file.get());
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        backup.name = backupNameOf(leaf);
-        if (::linkat(AT_FDCWD, handle.c_str(), backup.folder.get(), backup.name.c_str(), AT_SYMLINK_FOLLOW) ==
-            0)
-            return true;
-        if (errno != EEXIST)
-            break;
-    }
-    return false;
-}
-
 // A copy of the first `size` bytes of `file` in `folder`, synced, readable by its maker only. It is
 // written unnamed and named once complete, where the file system allows it, so that a copy seen after a
 // crash is always whole.
@@ -81,14 +67,9 @@ std::optional<Backup> copyInto(FileDescriptor folder, const std::string& leaf, i
                                BackupFault& fault) {
     Backup backup;
     backup.folder = std::move(folder);
-    backup.file = FileDescriptor(::openat(backup.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    const bool unnamed = backup.file.valid();
-    for (int attempt = 0; attempt < 16 && !backup.file.valid() && (attempt == 0 || errno == EEXIST);
-         ++attempt) {
-        backup.name = backupNameOf(leaf);
-        backup.file = FileDescriptor(::openat(backup.folder.get(), backup.name.c_str(),
-                                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    }
+    const auto freshName = [&leaf] { return backupNameOf(leaf); };
+    backup.file = newPrivateFile(backup.folder.get(), freshName, backup.name);
+    const bool unnamed = backup.name.empty();
     if (!backup.file.valid() || ::fstat(backup.file.get(), &backup.made) != 0) {
         fault = std::max(fault, BackupFault::CannotCreate);
         return std::nullopt;
@@ -99,7 +80,7 @@ std::optional<Backup> copyInto(FileDescriptor folder, const std::string& leaf, i
         fault = BackupFault::CannotWrite;
         return std::nullopt;
     }
-    if (unnamed && !nameIt(backup, leaf)) {
+    if (unnamed && !nameUnnamedFile(backup.file.get(), backup.folder.get(), freshName, backup.name)) {
         fault = std::max(fault, BackupFault::CannotCreate);
         return std::nullopt;
     }
