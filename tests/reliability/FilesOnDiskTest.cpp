@@ -31,10 +31,6 @@ std::string expand(const char* text, const QString& path) {
     return expanded;
 }
 
-QByteArray name(const QString& path) {
-    return QFile::encodeName(path);
-}
-
 // What the user can see of one name in a folder.
 struct Seen {
     bool exists = false;

@@ -35,6 +35,11 @@ inline QStringList takeBoxes(FormDriver& driver) {
     return texts;
 }
 
+// A path as the system's calls take it.
+inline QByteArray name(const QString& path) {
+    return QFile::encodeName(path);
+}
+
 inline QByteArray contentOf(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");

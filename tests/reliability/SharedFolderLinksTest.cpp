@@ -15,10 +15,6 @@ namespace {
 
 using namespace SaveSupport;
 
-QByteArray name(const QString& path) {
-    return QFile::encodeName(path);
-}
-
 const Account root{};
 const Account daemonUser{1, 1};
 
