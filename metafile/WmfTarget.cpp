@@ -25,8 +25,6 @@ namespace {
 constexpr std::uint32_t srcCopy = 0x00CC0020;
 constexpr std::uint32_t srcAnd = 0x008800C6;
 constexpr std::uint32_t srcPaint = 0x00EE0086;
-// Points of one polygon or polyline record at most: the count is 16 bits.
-constexpr qsizetype maxPoints = 32000;
 // A turned or see-through bitmap of at most this many pixels is written as shapes, one per run of a
 // colour, rather than as a bitmap of the part of the page it covers.
 constexpr std::int64_t maxPixelsAsShapes = 64 * 64;
@@ -46,14 +44,6 @@ void put16(std::vector<std::uint8_t>& out, int value) {
 void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     put16(out, static_cast<int>(value & 0xFFFF));
     put16(out, static_cast<int>(value >> 16));
-}
-
-// A 16-bit record value, rounded and held to the range. A degenerate transform in the file (a
-// coordinate that is not a number) gives 0 rather than an out-of-range conversion.
-int toWord(double value) {
-    if (std::isnan(value))
-        return 0;
-    return static_cast<int>(std::clamp<double>(std::round(value), -32768, 32767));
 }
 
 // The start of a black-and-white device-independent bitmap of `size`: its information header and its
@@ -87,6 +77,12 @@ WmfTarget::WmfTarget(formats::WmfWriter& writer, QSize picture, double unitsPerP
     , m_rasterPixelsLeft(double(picture.width()) * double(picture.height()))
     , m_shadingPiecesLeft(ShadingPieces::maxForAPicture)
     , m_shadedTrianglesLeft(shadedTriangles) {}
+
+int WmfTarget::toWord(double value) {
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp<double>(std::round(value), -32768, 32767));
+}
 
 int WmfTarget::unit(double pixels) const {
     return toWord(pixels * m_scale);
@@ -190,106 +186,6 @@ void WmfTarget::setColor(std::optional<std::uint32_t>& known, const QColor& colo
     known = value;
 }
 
-void WmfTarget::setClip(const std::optional<QPainterPath>& clip) {
-    m_clip = clip;
-    const QRect whole(0, 0, unit(m_picture.width()), unit(m_picture.height()));
-    std::optional<WmfClip> wanted;
-    if (clip) {
-        WmfClip area = WmfClip::of(*clip, m_scale, whole);
-        if (!area.holes.empty() || !area.bounds.contains(whole))
-            wanted = std::move(area);
-    }
-    if (wanted == m_clipRecords)
-        return;
-    if (m_clipped) {
-        m_writer.begin(wmr::RestoreDc).word(-1).end();
-        m_state = m_saved;
-        m_clipped = false;
-        m_clipRecords.reset();
-        for (std::size_t slot = 0; slot < m_slots.size(); ++slot) {
-            const bool selected =
-                std::find(m_state.slot.begin(), m_state.slot.end(), int(slot)) != m_state.slot.end();
-            if (m_slots[slot] && !selected)
-                deleteSlot(static_cast<int>(slot));
-        }
-    }
-    if (!wanted)
-        return;
-    m_writer.begin(wmr::SaveDc).end();
-    m_saved = m_state;
-    m_clipped = true;
-    m_clipRecords = wanted;
-    // Nothing can show: an empty rectangle clips it all.
-    const QRect bounds = wanted->bounds.isEmpty() ? QRect(-1, -1, 0, 0) : wanted->bounds;
-    auto write = [&](std::uint16_t function, const QRect& r) {
-        m_writer.begin(function)
-            .word(r.y() + r.height())
-            .word(r.x() + r.width())
-            .word(r.y())
-            .word(r.x())
-            .end();
-    };
-    write(wmr::IntersectClipRect, bounds);
-    for (const QRect& hole : wanted->holes)
-        write(wmr::ExcludeClipRect, hole);
-}
-
-void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
-    if (style.rop2 == 11) // R2_NOP
-        return;
-    const bool fill = style.brush.style() != Qt::NoBrush;
-    const bool stroke = style.pen.style() != Qt::NoPen;
-    if (!fill && !stroke)
-        return;
-    usePen(stroke ? style : MetafileStyle());
-    useBrush(style.brush);
-    setValue(m_state.rop2, style.rop2, wmr::SetRop2);
-    setValue(m_state.bkMode, style.opaque ? 2 : 1, wmr::SetBkMode);
-    if (style.opaque)
-        setColor(m_state.bkColor, style.background, wmr::SetBkColor);
-    setValue(m_state.polyFillMode, path.fillRule() == Qt::WindingFill ? 2 : 1, wmr::SetPolyFillMode);
-
-    // Flattened in record units, so that curves keep the precision of the finer unit.
-    const QList<QPolygonF> polygons = QTransform::fromScale(m_scale, m_scale).map(path).toSubpathPolygons();
-    auto point = [](QPointF p) { return std::pair(toWord(p.x()), toWord(p.y())); };
-    if (fill) {
-        std::vector<const QPolygonF*> kept;
-        qsizetype total = 0;
-        for (const QPolygonF& p : polygons)
-            if (p.size() >= 2 && p.size() <= maxPoints && total + p.size() <= maxPoints * 4) {
-                kept.push_back(&p);
-                total += p.size();
-            }
-        if (kept.empty())
-            return;
-        if (kept.size() == 1) {
-            m_writer.begin(wmr::Polygon).word(static_cast<int>(kept[0]->size()));
-        } else {
-            m_writer.begin(wmr::PolyPolygon).word(static_cast<int>(kept.size()));
-            for (const QPolygonF* p : kept)
-                m_writer.word(static_cast<int>(p->size()));
-        }
-        for (const QPolygonF* p : kept)
-            for (QPointF q : *p) {
-                const auto [x, y] = point(q);
-                m_writer.word(x).word(y);
-            }
-        m_writer.end();
-        return;
-    }
-    for (const QPolygonF& p : polygons) {
-        for (qsizetype start = 0; start + 1 < p.size(); start += maxPoints - 1) {
-            const qsizetype count = std::min(maxPoints, p.size() - start);
-            m_writer.begin(wmr::Polyline).word(static_cast<int>(count));
-            for (qsizetype i = start; i < start + count; ++i) {
-                const auto [x, y] = point(p[i]);
-                m_writer.word(x).word(y);
-            }
-            m_writer.end();
-        }
-    }
-}
-
 void WmfTarget::useFont(const MetafileText& t, std::uint8_t charSet) {
     const QFont& font = t.font;
     std::vector<std::uint8_t> body;
@@ -338,6 +234,18 @@ double WmfTarget::drawText(const MetafileText& t) {
     }
     const double width = advances.empty() ? QFontMetricsF(t.font).horizontalAdvance(t.text)
                                           : std::accumulate(advances.begin(), advances.end(), 0.0);
+
+    // Clip records only where the text may reach the clip's edge: around its reference point as far as
+    // it may run, whichever way it is turned and aligned.
+    const double reach = width + 2 * std::max<double>(t.font.pixelSize(), t.cellHeight);
+    QRectF around(t.origin - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+    for (const std::optional<QRectF>& box : {t.opaqueRect, t.clipRect})
+        if (box)
+            around |= box->normalized();
+    const ClipNeed need = clipNeed(QTransform::fromScale(m_scale, m_scale).mapRect(around));
+    if (need == ClipNeed::Hidden)
+        return width;
+    writeClip(need == ClipNeed::Records);
 
     setColor(m_state.textColor, t.color, wmr::SetTextColor);
     setValue(m_state.bkMode, t.opaque ? 2 : 1, wmr::SetBkMode);
@@ -436,6 +344,11 @@ void WmfTarget::drawImage(const MetafileImage& blit) {
         const QPointF origin = t.map(QPointF(0, 0));
         const QRectF destination(origin,
                                  QSizeF(blit.source.width() * t.m11(), blit.source.height() * t.m22()));
+        const ClipNeed need =
+            clipNeed(QTransform::fromScale(m_scale, m_scale).mapRect(destination.normalized()));
+        if (need == ClipNeed::Hidden)
+            return;
+        writeClip(need == ClipNeed::Records);
         stretchDib(blit.image.copy(blit.source), destination, blit.rop);
         return;
     }
@@ -539,6 +452,7 @@ void WmfTarget::drawRaster(const QRectF& bounds, double largest,
         area = pixelsWithin(m_clip->boundingRect(), area);
     if (area.isEmpty())
         return;
+    writeClip(false); // the bitmap is drawn clipped
     const double pixels = double(area.width()) * double(area.height());
     const double allowed = std::min(largest, m_rasterPixelsLeft);
     const double scale = pixels <= allowed ? 1 : std::sqrt(std::max(0.0, allowed) / pixels);
@@ -590,7 +504,7 @@ void WmfTarget::drawRaster(const QRectF& bounds, double largest,
 }
 
 void WmfTarget::finish() {
-    setClip(std::nullopt);
+    writeClip(false);
     for (std::size_t slot = 0; slot < m_slots.size(); ++slot)
         if (m_slots[slot])
             deleteSlot(static_cast<int>(slot));

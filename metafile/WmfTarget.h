@@ -3,6 +3,7 @@
 #include "formats/WmfWriter.h"
 #include "metafile/MetafileTarget.h"
 #include "metafile/WmfClip.h"
+#include "metafile/WmfClipShapes.h"
 
 #include <QRect>
 #include <QSize>
@@ -37,6 +38,9 @@ public:
 
 private:
     enum Kind { Pen, Brush, Font };
+    // What a drawing within some bounds needs of the clip: nothing (it lies within), nothing drawn at
+    // all (it lies outside), or clip records.
+    enum class ClipNeed { None, Hidden, Records };
     // What the Windows-metafile context has at a moment; unset fields are not known yet.
     struct State {
         std::array<int, 3> slot{-1, -1, -1};
@@ -45,7 +49,19 @@ private:
         std::optional<int> bkMode, textAlign, polyFillMode, rop2;
     };
 
+    // A 16-bit record value, rounded and held to the range. A degenerate transform in the file (a
+    // coordinate that is not a number) gives 0 rather than an out-of-range conversion.
+    static int toWord(double value);
     int unit(double pixels) const;
+    ClipNeed clipNeed(const QRectF& unitBounds) const;
+    // Puts the clip's records in force (SaveDC, then the rectangles) or out of force (RestoreDC).
+    void writeClip(bool records);
+    // The strokes of `pen` along `path` (output pixels) as polygons in record units to fill with the
+    // winding rule; nullopt when the pen's dashes would be too many to write one by one.
+    std::optional<QList<QPolygonF>> penOutline(const QPainterPath& path, const QPen& pen) const;
+    // Polygons (record units) filled with the style's brush and outlined with its pen, or polylines
+    // along them when it has no brush.
+    void writeShape(const QList<QPolygonF>& polygons, Qt::FillRule rule, const MetafileStyle& style);
     void use(Kind kind, std::uint16_t function, const std::vector<std::uint8_t>& body);
     void usePen(const MetafileStyle& style);
     void useBrush(const QBrush& brush);
@@ -73,9 +89,12 @@ private:
     State m_saved; // the state at the SaveDC that opened the current clip
     bool m_clipped = false;
     std::optional<WmfClip> m_clipRecords; // the open clip as written
-    std::optional<QPainterPath> m_clip;
-    std::vector<bool> m_slots;       // slots in use
-    double m_rasterPixelsLeft;       // what the bitmaps standing for drawings may still cover
-    std::size_t m_shadingPiecesLeft; // the pieces that shaded triangles may still be cut into
+    std::optional<QPainterPath> m_clipGiven;
+    std::optional<QPainterPath> m_clip;      // unset when it holds the whole picture
+    std::optional<WmfClipShapes> m_clipArea; // unset when too complex to cut shapes to
+    std::optional<WmfClip> m_clipTraced;     // its records, once some drawing needed them
+    std::vector<bool> m_slots;               // slots in use
+    double m_rasterPixelsLeft;               // what the bitmaps standing for drawings may still cover
+    std::size_t m_shadingPiecesLeft;         // the pieces that shaded triangles may still be cut into
     std::size_t m_shadedTrianglesLeft;
 };

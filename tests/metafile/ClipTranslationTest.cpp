@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,9 @@ TEST(ClipTranslation, InkscapesClippingPathsSurviveTheTranslation) {
     const MetafilePicture picture =
         readMetafile(testsupport::readFile(testsupport::dataPath("metafile/clips-ink.emf")));
     const Bytes wmf = metafileBytes(picture, true);
-    EXPECT_GE(countRecords(wmf, wmr::ExcludeClipRect), 20u); // the circle's corners taken out
-    EXPECT_LE(countRecords(wmf, wmr::ExcludeClipRect), 2 * WmfClip::maxHoles);
+    // The shapes are written cut to their clips, the clips themselves not at all.
+    EXPECT_EQ(countRecords(wmf, wmr::ExcludeClipRect), 0u);
+    EXPECT_EQ(countRecords(wmf, wmr::IntersectClipRect), 0u);
     const QImage again = readMetafile(wmf).shown;
     for (const QImage* image : {&picture.shown, &again}) {
         EXPECT_TRUE(dark(*image, {48, 48}));
@@ -56,6 +58,32 @@ TEST(ClipTranslation, InkscapesClippingPathsSurviveTheTranslation) {
         EXPECT_FALSE(dark(*image, {145, 48})); // between the bars
     }
     EXPECT_GE(testsupport::blackWhiteAgreement(again, picture.shown), 0.995);
+}
+
+// tests/data/metafile/shape-clips.svg through Inkscape: black fills clipped to a star and to a circle
+// with a turned square beside it, lines 1, 3 and 8 pixels wide clipped to a circle, and a mark in each
+// corner of the frame. In the copy every shape is cut to its clip: our player and libwmf draw the same
+// pixels as the enhanced metafile, nothing where it is white, with no clip record.
+TEST(ClipTranslation, ShapesAreWrittenCutToTheirClips) {
+    const MetafilePicture picture =
+        readMetafile(testsupport::readFile(testsupport::dataPath("metafile/shape-clips-ink.emf")));
+    const Bytes wmf = metafileBytes(picture, true);
+    for (std::uint16_t function : {wmr::IntersectClipRect, wmr::ExcludeClipRect, wmr::SaveDc})
+        EXPECT_EQ(countRecords(wmf, function), 0u) << "record " << function;
+    const QImage again = readMetafile(wmf).shown;
+    EXPECT_EQ(testsupport::darkWhereWhite(again, picture.shown), 0);
+    EXPECT_EQ(testsupport::darkWhereWhite(picture.shown, again), 0);
+    EXPECT_GE(testsupport::blackWhiteAgreement(again, picture.shown), 0.998);
+    // libwmf frames what the records draw (the corner marks' bounds), fills a pixel further right and
+    // down and draws thin pens wider: nothing of its drawing lies further than a pixel from the
+    // enhanced metafile's.
+    const QRect ink(0, 0, 288, 96);
+    const std::optional<QImage> libwmf = testsupport::drawnByLibwmf(wmf, ink.size());
+    if (!libwmf)
+        GTEST_SKIP() << "wmf2gd (libwmf-bin) is not installed";
+    ASSERT_EQ(libwmf->size(), ink.size());
+    EXPECT_EQ(testsupport::darkWhereWhite(*libwmf, picture.shown.copy(ink), 1), 0);
+    EXPECT_GE(testsupport::blackWhiteAgreement(*libwmf, picture.shown.copy(ink)), 0.97);
 }
 
 struct ClipCase {

@@ -183,7 +183,8 @@ TEST(MetafileRoundTrip, ClipsHatchesPatternsTextAndBitmapsSurviveTheTranslation)
     b.recordBytes(emr::ExtTextOutW, EmfBuilder::textOutW(60, 60, u"NH2"));
     const MetafilePicture picture = readMetafile(b.bytes());
     const Bytes wmf = metafileBytes(picture, true);
-    EXPECT_EQ(countRecords(wmf, formats::wmr::IntersectClipRect), 1u);
+    // The hatched rectangle is written cut to its clip, the clip itself not at all.
+    EXPECT_EQ(countRecords(wmf, formats::wmr::IntersectClipRect), 0u);
     EXPECT_EQ(countRecords(wmf, formats::wmr::SaveDc), countRecords(wmf, formats::wmr::RestoreDc));
     EXPECT_EQ(countRecords(wmf, formats::wmr::DibCreatePatternBrush), 1u);
     EXPECT_EQ(countRecords(wmf, formats::wmr::StretchDib), 1u);

@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
 
 namespace testsupport {
@@ -53,6 +56,43 @@ double blackWhiteAgreement(const QImage& ours, const QImage& reference) {
         for (int x = 0; x < width; ++x)
             agree += (qGray(a.pixel(x, y)) < 128) == (qGray(b.pixel(x, y)) < 128);
     return double(agree) / (double(width) * height);
+}
+
+int darkWhereWhite(const QImage& ours, const QImage& reference, int margin) {
+    const QImage a = onWhite(ours);
+    const QImage b = onWhite(reference);
+    const int width = std::min(a.width(), b.width());
+    const int height = std::min(a.height(), b.height());
+    auto whiteAround = [&](int x, int y) {
+        for (int v = std::max(0, y - margin); v <= std::min(height - 1, y + margin); ++v)
+            for (int u = std::max(0, x - margin); u <= std::min(width - 1, x + margin); ++u)
+                if (qGray(b.pixel(u, v)) <= 240)
+                    return false;
+        return true;
+    };
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            count += qGray(a.pixel(x, y)) < 128 && whiteAround(x, y);
+    return count;
+}
+
+std::optional<QImage> drawnByLibwmf(const std::vector<std::uint8_t>& wmf, QSize size) {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("wmf2gd"));
+    if (program.isEmpty())
+        return std::nullopt;
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("copy.wmf")));
+    if (!file.open(QIODevice::WriteOnly))
+        return QImage();
+    file.write(reinterpret_cast<const char*>(wmf.data()), static_cast<qint64>(wmf.size()));
+    file.close();
+    QProcess process;
+    process.start(program, {QStringLiteral("--maxwidth=%1").arg(size.width()),
+                            QStringLiteral("--maxheight=%1").arg(size.height()), QStringLiteral("--maxsize"),
+                            QStringLiteral("-o"), dir.filePath(QStringLiteral("copy.png")), file.fileName()});
+    process.waitForFinished(30000);
+    return QImage(dir.filePath(QStringLiteral("copy.png")));
 }
 
 } // namespace testsupport

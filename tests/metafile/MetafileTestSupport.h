@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,11 @@ std::string failureText(const std::function<void()>& action);
 // The share of pixels, over the smaller of the two sizes, that are on the same side of mid-grey in both
 // images (each composed over white first).
 double blackWhiteAgreement(const QImage& ours, const QImage& reference);
+// Pixels dark (below mid-grey) in `ours` where `reference` is white or nearly, and all around within
+// `margin` pixels: ink outside what the reference draws, as past its clip.
+int darkWhereWhite(const QImage& ours, const QImage& reference, int margin = 0);
+// The Windows metafile as libwmf's wmf2gd draws it, scaled to `size`; nullopt when wmf2gd (Debian's
+// libwmf-bin) is not installed. libwmf sizes the picture to what the records draw, not to its header.
+std::optional<QImage> drawnByLibwmf(const std::vector<std::uint8_t>& wmf, QSize size);
 
 } // namespace testsupport

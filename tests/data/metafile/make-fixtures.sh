@@ -5,6 +5,8 @@
 # libreoffice-draw and inkscape.
 #   gradients: a linear and a radial gradient, which LibreOffice writes as XOR strips around a black fill.
 #   clips: a circle and two bars as clipping paths, which Inkscape writes as EMR_SELECTCLIPPATH.
+#   shape-clips: fills clipped to a star and to a circle with a turned square, lines of several widths
+#     clipped to a circle, and a mark in each corner of the frame.
 #   scripts: Greek, Cyrillic and Polish text. LibreOffice writes the first two in the Greek and Russian
 #     character sets of Windows metafiles; Inkscape writes the Greek in the Symbol font.
 set -eu
@@ -35,4 +37,7 @@ for drawing in gradients; do
         cp "$work/$drawing-lo.$kind" .
     done
 done
-INKSCAPE_PROFILE_DIR="$work/profile" inkscape clips.svg --export-type=emf --export-filename=clips-ink.emf 2>/dev/null
+for drawing in clips shape-clips; do
+    INKSCAPE_PROFILE_DIR="$work/profile" inkscape "$drawing.svg" --export-type=emf \
+        --export-filename="$drawing-ink.emf" 2>/dev/null
+done
