@@ -1,6 +1,7 @@
 #include "MetafileTestSupport.h"
 
 #include "base/Failure.h"
+#include "formats/WmfReader.h"
 
 #include <QFile>
 #include <QPainter>
@@ -74,6 +75,15 @@ int darkWhereWhite(const QImage& ours, const QImage& reference, int margin) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             count += qGray(a.pixel(x, y)) < 128 && whiteAround(x, y);
+    return count;
+}
+
+std::size_t countWmfRecords(const std::vector<std::uint8_t>& wmf, std::uint16_t function) {
+    std::size_t count = 0;
+    formats::WmfReader(wmf).forEachRecord([&](const formats::MetafileRecord& r) {
+        count += r.type == function;
+        return true;
+    });
     return count;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,6 +22,8 @@ double blackWhiteAgreement(const QImage& ours, const QImage& reference);
 // Pixels dark (below mid-grey) in `ours` where `reference` is white or nearly, and all around within
 // `margin` pixels: ink outside what the reference draws, as past its clip.
 int darkWhereWhite(const QImage& ours, const QImage& reference, int margin = 0);
+// How many records of `function` the Windows metafile holds.
+std::size_t countWmfRecords(const std::vector<std::uint8_t>& wmf, std::uint16_t function);
 // The Windows metafile as libwmf's wmf2gd draws it, scaled to `size`; nullopt when wmf2gd (Debian's
 // libwmf-bin) is not installed. libwmf sizes the picture to what the records draw, not to its header.
 std::optional<QImage> drawnByLibwmf(const std::vector<std::uint8_t>& wmf, QSize size);
