@@ -250,6 +250,38 @@ std::uint64_t pixelOffset(std::uint32_t offBits, const DibParse& p, std::uint64_
     return offBits >= fileHeaderSize + p.tableStart ? offBits : fileHeaderSize + tableEnd;
 }
 
+// What opening asks next of a BMP file; `withRows`: the uncompressed rows too, else only the run-length
+// codes past the headers (a caller that reads rows in bands asks nothing past the headers).
+std::optional<BytesNeeded> stagesOf(std::span<const std::uint8_t> file, bool withRows) {
+    std::uint32_t offBits = 0;
+    const DibParse p = parseFile(file, offBits);
+    if (!p.check.failure.empty())
+        return p.needed; // the part that the bytes cut short, or nothing once the headers are refused
+    // The pixels, worth reading when they begin inside the file. Unset, the pixel offset is that of the
+    // colour table's announced end: pixels after a hint table past the file are white.
+    const DibHeader& h = p.check.header;
+    const std::uint64_t pixels = pixelOffset(offBits, p, p.announcedTableEnd);
+    const std::uint64_t height = std::uint64_t(h.height);
+    const std::uint32_t c = h.format.compression;
+    if (c != BmpFormat::rle8 && c != BmpFormat::rle4) {
+        if (withRows)
+            return BytesNeeded{pixels + std::uint64_t{h.rowBytes} * height, pixels + 1};
+        // Without the rows, a colour table that the pixels follow is still read as far as they begin.
+        const std::uint64_t headersEnd = std::min(pixels, fileHeaderSize + p.announcedTableEnd);
+        if (file.size() < headersEnd)
+            return BytesNeeded{headersEnd, pixels + 1};
+        return std::nullopt;
+    }
+    // Run-length codes as writers make them take at most 4 bytes a pixel (a delta over each) and an end of
+    // line a row: that much first. Past it, as long as the codes go on, as much again as is held at a time.
+    const std::uint64_t made = pixels + 4 * std::uint64_t(h.width) * height + 2 * height + 2;
+    if (file.size() < made)
+        return BytesNeeded{made, pixels + 1};
+    if (BmpRle::codesEnd(file.subspan(std::size_t(pixels)), c == BmpFormat::rle4, h.width, h.height))
+        return std::nullopt;
+    return BytesNeeded{2 * std::uint64_t{file.size()}, pixels + 1};
+}
+
 } // namespace
 
 BmpHeader BmpReader::readHeader(std::span<const std::uint8_t> file) {
@@ -267,26 +299,11 @@ BmpHeader BmpReader::readHeader(std::span<const std::uint8_t> file) {
 }
 
 std::optional<BytesNeeded> BmpReader::bytesNeeded(std::span<const std::uint8_t> file) {
-    std::uint32_t offBits = 0;
-    const DibParse p = parseFile(file, offBits);
-    if (!p.check.failure.empty())
-        return p.needed; // the part that the bytes cut short, or nothing once the headers are refused
-    // The pixels, worth reading when they begin inside the file. Unset, the pixel offset is that of the
-    // colour table's announced end: pixels after a hint table past the file are white.
-    const DibHeader& h = p.check.header;
-    const std::uint64_t pixels = pixelOffset(offBits, p, p.announcedTableEnd);
-    const std::uint64_t height = std::uint64_t(h.height);
-    const std::uint32_t c = h.format.compression;
-    if (c != BmpFormat::rle8 && c != BmpFormat::rle4)
-        return BytesNeeded{pixels + std::uint64_t{h.rowBytes} * height, pixels + 1};
-    // Run-length codes as writers make them take at most 4 bytes a pixel (a delta over each) and an end of
-    // line a row: that much first. Past it, as long as the codes go on, as much again as is held at a time.
-    const std::uint64_t made = pixels + 4 * std::uint64_t(h.width) * height + 2 * height + 2;
-    if (file.size() < made)
-        return BytesNeeded{made, pixels + 1};
-    if (BmpRle::codesEnd(file.subspan(std::size_t(pixels)), c == BmpFormat::rle4, h.width, h.height))
-        return std::nullopt;
-    return BytesNeeded{2 * std::uint64_t{file.size()}, pixels + 1};
+    return stagesOf(file, true);
+}
+
+std::optional<BytesNeeded> BmpReader::headerBytesNeeded(std::span<const std::uint8_t> file) {
+    return stagesOf(file, false);
 }
 
 void BmpReader::decode(const BmpHeader& header, std::span<const std::uint8_t> file, PixelBuffer out) {
@@ -321,23 +338,43 @@ void BmpReader::decodeDib(const DibHeader& h, std::span<const std::uint8_t> pixe
         return;
     }
 
-    // Whole rows while the data lasts, then the pixels of a part row, then white. The page is walked top
-    // down, at rising addresses, whatever the stored order: writing rows at falling addresses took twice
-    // as long.
-    const BmpRows::Decoder decoder = BmpRows::decoderFor(f, keepAlpha);
-    const std::size_t wholeRows = std::min<std::size_t>(pixels.size() / h.rowBytes, std::size_t(out.height));
-    for (int y = 0; y < out.height; ++y) {
+    const int reached = decodeStoredRows(h, pixels, 0, out, keepAlpha);
+    whiteStoredRows(h, reached, out);
+}
+
+int BmpReader::decodeStoredRows(const DibHeader& h, std::span<const std::uint8_t> rows, int first,
+                                PixelBuffer out, bool keepAlpha) {
+    out.width = std::min(h.width, out.width);
+    out.height = std::min(h.height, out.height);
+    if (out.width <= 0 || first < 0 || first >= out.height)
+        return first;
+    // Whole rows while the data lasts, then the pixels of a part row. The band is walked top down, at
+    // rising addresses, whatever the stored order: writing rows at falling addresses took twice as long.
+    const BmpRows::Decoder decoder = BmpRows::decoderFor(h.format, keepAlpha);
+    const int whole = int(std::min<std::size_t>(rows.size() / h.rowBytes, std::size_t(out.height - first)));
+    const std::size_t rest = rows.size() - std::size_t(whole) * h.rowBytes;
+    const int part =
+        first + whole < out.height
+            ? int(std::min<std::uint64_t>(rest * 8 / h.format.bitCount, std::uint64_t(out.width)))
+            : 0;
+    const int stored = whole + (part > 0 ? 1 : 0);
+    for (int k = 0; k < stored; ++k) {
+        const int i = h.topDown ? k : stored - 1 - k; // the stored row within the band
+        const int y = h.topDown ? first + i : out.height - 1 - (first + i);
         std::uint32_t* dst = out.row(y);
-        const int i = h.topDown ? y : out.height - 1 - y; // the stored row
-        int given = 0;
-        if (std::size_t(i) < wholeRows)
-            given = out.width;
-        else if (std::size_t(i) == wholeRows)
-            given = int(std::min<std::uint64_t>((pixels.size() - wholeRows * h.rowBytes) * 8 / f.bitCount,
-                                                std::uint64_t(out.width)));
-        if (given > 0)
-            decoder.row(pixels.data() + std::size_t(i) * h.rowBytes, dst, given);
+        const int given = i < whole ? out.width : part;
+        decoder.row(rows.data() + std::size_t(i) * h.rowBytes, dst, given);
         std::fill(dst + given, dst + out.width, white);
+    }
+    return first + stored;
+}
+
+void BmpReader::whiteStoredRows(const DibHeader& h, int from, PixelBuffer out) {
+    out.width = std::min(h.width, out.width);
+    out.height = std::min(h.height, out.height);
+    for (int i = std::max(from, 0); i < out.height; ++i) {
+        std::uint32_t* dst = out.row(h.topDown ? i : out.height - 1 - i);
+        std::fill(dst, dst + out.width, white);
     }
 }
 

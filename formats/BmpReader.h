@@ -44,6 +44,11 @@ public:
     // the headers are refused.
     static std::optional<BytesNeeded> bytesNeeded(std::span<const std::uint8_t> file);
 
+    // The same stages for a caller that reads uncompressed rows in bands (decodeStoredRows) rather than
+    // whole: nothing past the headers, but the run-length codes, which are decoded whole. Of the headers
+    // that it asks for, bytesNeeded then asks the stored rows.
+    static std::optional<BytesNeeded> headerBytesNeeded(std::span<const std::uint8_t> file);
+
     // Decodes the pixels of `file` (the same bytes given to readHeader) into `out`, which must be
     // header.width() x header.height(). Rows are written top row first whatever the stored order. Never
     // fails: data shorter than announced decodes as far as it goes and leaves the rest white.
@@ -77,6 +82,15 @@ public:
     // as icons use it. 16-bit bit fields with an alpha mask keep it too. Otherwise every pixel is opaque.
     static void decodeDib(const DibHeader& header, std::span<const std::uint8_t> pixels, PixelBuffer out,
                           bool keepAlpha = false);
+
+    // Uncompressed or bit-field pixels a band at a time, as decodeDib decodes them whole: `rows` holds the
+    // stored pixel data from the first byte of stored row `first` (counted in the stored order) on. Decodes
+    // the whole rows it holds and the whole pixels of a part row at its end, the rest of that row white,
+    // and returns the stored row that follows them; other rows are left as they are.
+    static int decodeStoredRows(const DibHeader& header, std::span<const std::uint8_t> rows, int first,
+                                PixelBuffer out, bool keepAlpha = false);
+    // Makes the stored rows from `from` on white: the rows that the data does not reach.
+    static void whiteStoredRows(const DibHeader& header, int from, PixelBuffer out);
 
     // The AND mask of an icon entry (header from readDib(IconWithMask)): width x height bytes, top row
     // first, 1 where the mask bit is set (the screen shows through), 0 where the colour pixel shows.

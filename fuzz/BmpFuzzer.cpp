@@ -1,6 +1,7 @@
-// Fuzz target of the BMP codec: reads a file as "Ouvrir" does (headers, then the pixels), writes the
-// picture back as "Sauver" does, and reads what it wrote. The same bytes also go through the icon
-// entry's DIB path (doubled height, AND mask, alpha kept), which icons and metafile bitmaps use.
+// Fuzz target of the BMP codec: reads a file as "Ouvrir" does (headers, then the pixels, an uncompressed
+// one's rows in bands too), writes the picture back as "Sauver" does, and reads what it wrote. The same
+// bytes also go through the icon entry's DIB path (doubled height, AND mask, alpha kept), which icons and
+// metafile bitmaps use.
 #include "base/Messages.h"
 #include "formats/BmpReader.h"
 #include "formats/BmpWriter.h"
@@ -9,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -125,6 +127,40 @@ void stagedBmp(std::span<const std::uint8_t> file) {
                   "the bytes that opening reads hold the pixels of the whole file");
 }
 
+// Opening reads an uncompressed bitmap's headers in stages and then its rows in bands: decoded so, a
+// few rows a band, it shows as the whole file does.
+void bandedBmp(std::span<const std::uint8_t> file) {
+    const std::span<const std::uint8_t> headers = fuzz::stagedBytes(file, BmpReader::headerBytesNeeded);
+    Decoded whole;
+    formats::BmpHeader header;
+    try {
+        if (!decodeBmp(file, whole))
+            return;
+        header = BmpReader::readHeader(headers);
+    } catch (const Failure&) {
+        return; // stagedBmp holds the failures to those of the whole file
+    }
+    const std::uint32_t c = header.dib.format.compression;
+    if (c == formats::BmpFormat::rle8 || c == formats::BmpFormat::rle4 || header.width() == 0 ||
+        header.height() == 0)
+        return;
+    const std::optional<formats::BytesNeeded> rows = BmpReader::bytesNeeded(headers);
+    fuzz::require(rows.has_value(), "the headers that opening reads ask for the rows");
+    const int width = header.width();
+    const int height = header.height();
+    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height), 0);
+    const formats::PixelBuffer out{pixels.data(), width, height, std::ptrdiff_t(width) * 4};
+    const std::size_t end = std::size_t(std::min<std::uint64_t>(rows->upTo, file.size()));
+    const std::size_t band = header.dib.rowBytes * (1 + file.size() % 3);
+    int row = 0;
+    if (rows->ifReaching <= file.size())
+        for (std::size_t at = header.pixelOffset; at < end; at += band)
+            row =
+                BmpReader::decodeStoredRows(header.dib, file.subspan(at, std::min(band, end - at)), row, out);
+    BmpReader::whiteStoredRows(header.dib, row, out);
+    fuzz::require(pixels == whole.pixels, "the rows read in bands show as the whole file does");
+}
+
 void iconDib(std::span<const std::uint8_t> file) {
     if (file.size() < 14)
         return;
@@ -155,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> file(data, size);
     bmpFile(file);
     stagedBmp(file);
+    bandedBmp(file);
     iconDib(file);
     return 0;
 }

@@ -33,23 +33,18 @@ Picture PictureFile::read(const QString& path) {
         throw Failure(Messages::unknownExtension(extension));
 
     // What the kind can use is read and the file closed before its bytes are decoded; a file changed
-    // under a mapping could end the program, a copy cannot.
-    QByteArray content;
-    {
-        QFile file;
-        if (!openRegularFile(file, path))
-            throw Failure(Messages::cannotOpenFile(shownPath(path)));
-        content = readUsableBytes(file, row->kind);
-    }
-    switch (row->kind) {
-    case formats::PictureKind::Bitmap:
-        return readBitmap(byteSpan(content));
-    case formats::PictureKind::Icon:
+    // under a mapping could end the program, a copy cannot. A bitmap's rows are the exception: decoded a
+    // band at a time as they are read, they never stand whole beside the page.
+    QFile file;
+    if (!openRegularFile(file, path))
+        throw Failure(Messages::cannotOpenFile(shownPath(path)));
+    if (row->kind == formats::PictureKind::Bitmap)
+        return readBitmap(file);
+    const QByteArray content = readUsableBytes(file, row->kind);
+    file.close();
+    if (row->kind == formats::PictureKind::Icon)
         return readIcon(byteSpan(content));
-    case formats::PictureKind::Metafile:
-        return readMetafile(byteSpan(content));
-    }
-    throw Failure(Messages::unknownExtension(extension));
+    return readMetafile(byteSpan(content));
 }
 
 QByteArray PictureFile::bytes(const Picture& picture, const QString& fileName) {

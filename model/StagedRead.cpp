@@ -70,14 +70,22 @@ std::optional<formats::BytesNeeded> bytesNeeded(formats::PictureKind kind,
     return std::nullopt;
 }
 
-} // namespace
-
-QByteArray readUsableBytes(QFile& file, formats::PictureKind kind) {
+template <class Asked> QByteArray readStages(QFile& file, Asked asked) {
     Stages in(file);
     // What the reader asks, until it asks nothing more, asks what the file cannot give, or gets nothing.
-    while (const std::optional<formats::BytesNeeded> next = bytesNeeded(kind, in.bytes())) {
+    while (const std::optional<formats::BytesNeeded> next = asked(in.bytes())) {
         if (next->ifReaching > in.limit() || !in.reach(next->upTo))
             break;
     }
     return in.take();
+}
+
+} // namespace
+
+QByteArray readUsableBytes(QFile& file, formats::PictureKind kind) {
+    return readStages(file, [kind](std::span<const std::uint8_t> held) { return bytesNeeded(kind, held); });
+}
+
+QByteArray readBitmapHeaders(QFile& file) {
+    return readStages(file, formats::BmpReader::headerBytesNeeded);
 }

@@ -22,3 +22,7 @@ using formats::maxPictureFileBytes;
 // past maxPictureFileBytes is wrong, and its records alone are read. Throws Failure(Messages::streamRead)
 // when reading fails.
 QByteArray readUsableBytes(QFile& file, formats::PictureKind kind);
+
+// The first bytes of a bitmap file that readUsableBytes reads, but for uncompressed rows, which the
+// caller reads in bands: the headers, or the whole of a run-length file's usable bytes.
+QByteArray readBitmapHeaders(QFile& file);

@@ -24,8 +24,9 @@ public:
     PictureDialog(Purpose purpose, Desktop& desktop, QWidget* owner);
 
     // Runs the dialog modally through the desktop, proposing the remembered name and file type, with an
-    // empty preview. On confirmation stores the full name and the file type, makes the chosen file's
-    // folder the process's current directory, as the platform's dialog does, and returns true.
+    // empty preview, emptied again on confirmation. On confirmation stores the full name and the file type,
+    // makes the chosen file's folder the process's current directory, as the platform's dialog does, and
+    // returns true.
     bool run();
 
     // The extension given to a name typed without one: saving, always; opening, unless a file has

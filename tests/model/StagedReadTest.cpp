@@ -150,6 +150,49 @@ TEST(StagedRead, AHeaderAnnouncingMoreThanTheLargestPictureIsAnsweredFromItsByte
     }
 }
 
+// Opening reads a bitmap's rows a band of about 256 KiB at a time: a bitmap of several bands, stored
+// either way up, shows as its whole bytes do, wherever the file ends (inside the last band, at a band's
+// end, inside a row, within its first pixel).
+TEST(StagedRead, ABitmapOfManyBandsShowsAsItsWholeBytesDoWhereverItEnds) {
+    constexpr int width = 1000;
+    constexpr int height = 250;
+    constexpr qint64 rowBytes = 3000;
+    constexpr qint64 band = 87 * rowBytes; // the whole rows of 256 KiB
+    struct Row {
+        const char* name;
+        bool topDown;
+        qint64 pixelBytes;
+    } const rows[] = {
+        {"whole, bottom-up", false, height * rowBytes},
+        {"whole, top-down", true, height * rowBytes},
+        {"cut at the end of the second band", false, 2 * band},
+        {"cut inside a row of the second band", false, band + 1500},
+        {"cut inside a row, top-down", true, band + 1500},
+        {"cut inside the first pixel", false, 2},
+        {"cut after the first pixel", true, 3},
+    };
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("bandes.bmp"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray content(54 + row.pixelBytes, '\0');
+        content[0] = 'B';
+        content[1] = 'M';
+        qToLittleEndian<quint32>(54, content.data() + 10);
+        qToLittleEndian<quint32>(40, content.data() + 14);
+        qToLittleEndian<qint32>(width, content.data() + 18);
+        qToLittleEndian<qint32>(row.topDown ? -height : height, content.data() + 22);
+        qToLittleEndian<quint16>(1, content.data() + 26);
+        qToLittleEndian<quint16>(24, content.data() + 28);
+        for (qint64 i = 54; i < content.size(); ++i)
+            content[i] = char((i * 7 + i / rowBytes * 13) % 251);
+        FileFixtures::writeContent(file, content);
+        const Outcome opened = outcomeOf([&] { return PictureFile::read(file); });
+        EXPECT_EQ(opened, wholeFileOutcome(file, content));
+        EXPECT_EQ(opened.shown.size(), QSize(width, height));
+    }
+}
+
 // 2^28 pixels of 32 bits (1 GiB) after a 54-byte header: the largest bitmap accepted, its last stored
 // pixel, the top row's right end, red.
 TEST(StagedRead, TheLargestBitmapAcceptedStillOpensWhole) {

@@ -77,6 +77,31 @@ TEST(Preview, ShowsTheSizeOfAPictureItCanLoadAndImageOtherwiseWithoutAnyMessage)
     EXPECT_TRUE(desktop.boxes.empty());
 }
 
+// The file confirmed is read again by the opener: the hidden dialog keeps no copy of its picture, which
+// would stay beside the page as large as it.
+TEST(Preview, AConfirmedChoiceLeavesNoPictureInTheDialog) {
+    QTemporaryDir folder;
+    const QString good = folder.filePath(QStringLiteral("photo.bmp"));
+    QFile::copy(path("page-100x50.bmp"), good);
+    ScriptedDesktop desktop;
+    PictureDialog dialog(PictureDialog::Purpose::Open, desktop, nullptr);
+    PicturePreview& preview = *dialog.preview();
+    desktop.dialogAnswer = [&](QDialog&) {
+        dialog.show();
+        dialog.selectFile(good);
+        QElapsedTimer timer;
+        timer.start();
+        while (!preview.picture() && timer.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(preview.picture().has_value());
+        dialog.hide();
+        return true;
+    };
+    ASSERT_TRUE(dialog.run());
+    EXPECT_EQ(dialog.fileName(), good);
+    EXPECT_FALSE(preview.picture().has_value());
+}
+
 TEST(Preview, TheDialogsSelectionLoadsThePreviewAndEachShowingStartsEmpty) {
     QTemporaryDir folder;
     const QString good = folder.filePath(QStringLiteral("photo.bmp"));

@@ -1,0 +1,134 @@
+#!/usr/bin/python3
+"""What opening a large bitmap costs the program in memory, in the real window.
+
+    memory.py PROGRAM SOURCE_DIR OUT_DIR
+
+Starts the program in an X server and window manager of its own, opens through "Ouvrir" a 4000 x 3000
+24-bit BMP that ImageMagick makes, and reads the program's memory from /proc before and after: once the
+picture shows, the program may have grown by at most 1.25 times the page's pixels, with one region of
+its memory as large as the page, and its peak while opening may have passed its size before by at most
+1.5 times them. Exits with 0 when it went so, 77 when a tool is missing, 1 otherwise.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True  # the source folder stays as it is
+from desktop import Desktop, Failed, missing_tools, wait_for
+from session import Session
+
+SIZE = (4000, 3000)
+PAGE_BYTES = SIZE[0] * SIZE[1] * 4  # the page's RGB32 pixels
+MIB = 1 << 20
+
+
+def status(pid):
+    """The resident size and its peak so far, in bytes, from /proc/PID/status."""
+    values = {}
+    with open("/proc/%d/status" % pid) as lines:
+        for line in lines:
+            key, _, rest = line.partition(":")
+            if key in ("VmRSS", "VmHWM"):
+                values[key] = int(rest.split()[0]) * 1024
+    return values["VmRSS"], values["VmHWM"]
+
+
+def page_sized_regions(pid):
+    """The anonymous regions of /proc/PID/smaps that hold at least nine tenths of a page resident. Mappings
+    that follow one another without a gap count as one: advice on part of a block (huge pages) splits
+    its mapping in the kernel's list."""
+    regions = []  # [start, end, resident bytes]
+    with open("/proc/%d/smaps" % pid) as lines:
+        anonymous = False
+        for line in lines:
+            fields = line.split()
+            if fields and "-" in fields[0] and not fields[0].endswith(":"):
+                start, end = (int(part, 16) for part in fields[0].split("-"))
+                anonymous = len(fields) == 5
+                if anonymous and regions and regions[-1][1] == start:
+                    regions[-1][1] = end
+                elif anonymous:
+                    regions.append([start, end, 0])
+            elif fields and fields[0] == "Rss:" and anonymous:
+                regions[-1][2] += int(fields[1]) * 1024
+    return [(start, end, resident) for start, end, resident in regions if resident >= PAGE_BYTES * 9 // 10]
+
+
+def settled_rss(pid):
+    """The resident size once it has stopped moving for a moment."""
+    previous = status(pid)[0]
+    for _ in range(40):
+        time.sleep(0.1)
+        now = status(pid)[0]
+        if abs(now - previous) < MIB:
+            return now
+        previous = now
+    return previous
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("program")
+    parser.add_argument("source", help="the source folder (for the stamp pictures)")
+    parser.add_argument("out", help="the output folder for the screenshots and the picture")
+    arguments = parser.parse_args()
+
+    missing = missing_tools()
+    if missing:
+        print("e2e memory: missing %s (scripts/install-deps.sh test installs them)" % ", ".join(missing))
+        return 77
+    os.makedirs(arguments.out, exist_ok=True)
+    desktop = Desktop()
+    session = Session(desktop, os.path.abspath(arguments.program), arguments.source, arguments.out)
+    # A photograph-sized picture, made by another program each time rather than kept (34 MiB).
+    bitmap = os.path.join(session.work, "large.bmp")
+    subprocess.run(["/usr/bin/convert", "-size", "%dx%d" % SIZE, "gradient:red-blue", "-type", "TrueColor",
+                    "BMP3:" + bitmap], check=True)
+    try:
+        session.start()
+        pid = session.process.pid
+        before = settled_rss(pid)
+        session.click("Ouvrir")
+        session.file_dialog("open", bitmap)
+        wait_for("the picture to show on the page", lambda: page_shows(session), 20)
+        after = settled_rss(pid)
+        peak = status(pid)[1]
+        regions = page_sized_regions(pid)
+        session.keep("opened")
+        grown = (after - before) / PAGE_BYTES
+        peaked = (peak - before) / PAGE_BYTES
+        shown = "; ".join("%x-%x with %.2f pages resident" % (start, end, resident / PAGE_BYTES)
+                          for start, end, resident in regions)
+        print("e2e memory: %.1f MiB before, %.1f MiB after opening (%.2f pages), peak %.1f MiB (%.2f pages "
+              "above before); page-sized regions: %s" % (before / MIB, after / MIB, grown, peak / MIB, peaked,
+                                                         shown or "none"))
+        if grown > 1.25:
+            raise Failed("opening grew the program by %.2f times the page's pixels, expected at most 1.25"
+                         % grown)
+        # Two copies side by side in one mapping would be one region holding two pages.
+        if len(regions) != 1 or regions[0][2] > 1.25 * PAGE_BYTES:
+            raise Failed("regions of the page's size resident after opening: %s, expected one page's"
+                         % (shown or "none"))
+        if peaked > 1.5:
+            raise Failed("opening peaked %.2f times the page's pixels above the size before, expected at "
+                         "most 1.5" % peaked)
+    except Failed as failure:
+        print("e2e memory: FAILED: %s" % failure)
+        return 1
+    finally:
+        desktop.close()
+        desktop.remove_home()
+    print("e2e memory: opening cost the page's pixels once")
+    return 0
+
+
+def page_shows(session):
+    """True once the page shows the picture's top row, red, where the blank page has its black frame."""
+    return session.page_of(session.desktop.screenshot()).pixel(0, 0) == (255, 0, 0)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
