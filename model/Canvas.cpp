@@ -1,6 +1,7 @@
 #include "model/Canvas.h"
 
 #include "model/Page.h"
+#include "model/PageImage.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -118,15 +119,30 @@ void Canvas::textOut(int x, int y, const QString& text) {
 }
 
 QImage Canvas::copyRegion(const QRect& region) const {
-    QImage copy(region.size(), QImage::Format_RGB32);
+    // Made as the page is (a selection may be as large), and written once: white only beyond the page.
+    QImage copy = newPageImage(region.size());
     if (copy.isNull())
         return copy;
-    copy.fill(Qt::white);
     const QImage& image = std::get<Bitmap>(m_page.picture()).image;
     const QRect inside = region.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        std::copy_n(reinterpret_cast<const QRgb*>(image.constScanLine(y)) + inside.left(), inside.width(),
-                    reinterpret_cast<QRgb*>(copy.scanLine(y - region.top())) +
-                        (inside.left() - region.left()));
+    if (inside.isEmpty()) {
+        copy.fill(Qt::white);
+        return copy;
+    }
+    const QRgb white = qRgb(255, 255, 255);
+    const int before = inside.left() - region.left();
+    const int after = region.right() - inside.right();
+    for (int y = 0; y < region.height(); ++y) {
+        QRgb* out = reinterpret_cast<QRgb*>(copy.scanLine(y));
+        const int from = region.top() + y;
+        if (from < inside.top() || from > inside.bottom()) {
+            std::fill_n(out, region.width(), white);
+            continue;
+        }
+        std::fill_n(out, before, white);
+        std::copy_n(reinterpret_cast<const QRgb*>(image.constScanLine(from)) + inside.left(), inside.width(),
+                    out + before);
+        std::fill_n(out + before + inside.width(), after, white);
+    }
     return copy;
 }

@@ -1,5 +1,6 @@
 #include "model/PageSnapshot.h"
 
+#include "model/HugePages.h"
 #include "model/PageImage.h"
 
 #include <cstring>
@@ -26,6 +27,7 @@ void PageSnapshot::take(const Bitmap& page) {
 void PageSnapshot::forgetChanges() {
     std::fill(m_saved.begin(), m_saved.end(), false);
     m_tiles.clear();
+    m_blocks.clear();
     m_formatBefore.reset();
     m_replaced = false;
     m_replacedBitmap = {};
@@ -56,21 +58,45 @@ void PageSnapshot::saveBefore(const QImage& page, const QRect& area) {
         m_wholePage = std::move(copy);
         return;
     }
+    // The tiles not yet saved share one block, made as a page's image is: a large paste would otherwise
+    // fault in fresh memory a tile at a time, which costs more than copying the tiles. Side by side in a
+    // row of tiles they are kept as one rectangle, whose rows are copied whole.
+    std::vector<QRect> runs; // in tiles: the first, how many, the row
+    std::size_t pixels = 0;
     for (int ty = inside.top() / tileSize; ty <= inside.bottom() / tileSize; ++ty) {
         for (int tx = inside.left() / tileSize; tx <= inside.right() / tileSize; ++tx) {
             const int index = ty * m_tilesAcross + tx;
             if (m_saved[std::size_t(index)])
                 continue;
+            if (!runs.empty() && runs.back().y() == ty && runs.back().right() == tx - 1)
+                runs.back().setWidth(runs.back().width() + 1);
+            else
+                runs.emplace_back(tx, ty, 1, 1);
             const QRect tile = tileRect(index);
-            auto pixels = std::make_unique_for_overwrite<QRgb[]>(std::size_t(tile.width() * tile.height()));
-            for (int y = 0; y < tile.height(); ++y)
-                std::memcpy(&pixels[std::size_t(y * tile.width())],
-                            reinterpret_cast<const QRgb*>(page.constScanLine(tile.top() + y)) + tile.left(),
-                            std::size_t(tile.width()) * sizeof(QRgb));
-            m_tiles.push_back({index, std::move(pixels)});
-            m_saved[std::size_t(index)] = true;
+            pixels += std::size_t(tile.width()) * std::size_t(tile.height());
         }
     }
+    if (runs.empty())
+        return;
+    auto block = std::make_unique_for_overwrite<QRgb[]>(pixels);
+    adviseHugePages(block.get(), pixels * sizeof(QRgb));
+    m_tiles.reserve(m_tiles.size() + pixels / (tileSize * tileSize) + runs.size());
+    m_blocks.reserve(m_blocks.size() + 1);
+    QRgb* at = block.get();
+    for (const QRect& run : runs) {
+        const int first = run.y() * m_tilesAcross + run.x();
+        const QRect kept = tileRect(first).united(tileRect(first + run.width() - 1));
+        for (int y = 0; y < kept.height(); ++y)
+            std::memcpy(at + std::size_t(y) * std::size_t(kept.width()),
+                        reinterpret_cast<const QRgb*>(page.constScanLine(kept.top() + y)) + kept.left(),
+                        std::size_t(kept.width()) * sizeof(QRgb));
+        for (int index = first; index < first + run.width(); ++index) {
+            m_tiles.push_back({index, at + (tileRect(index).left() - kept.left()), kept.width()});
+            m_saved[std::size_t(index)] = true;
+        }
+        at += std::size_t(kept.width()) * std::size_t(kept.height());
+    }
+    m_blocks.push_back(std::move(block));
 }
 
 void PageSnapshot::saveFormatBefore(formats::BmpFormat&& old) {
@@ -102,7 +128,7 @@ QRect PageSnapshot::restoreInto(Bitmap& page) {
         changed |= tile;
         for (int y = 0; y < tile.height(); ++y)
             std::memcpy(reinterpret_cast<QRgb*>(page.image.scanLine(tile.top() + y)) + tile.left(),
-                        &saved.pixels[std::size_t(y * tile.width())],
+                        saved.pixels + std::size_t(y) * std::size_t(saved.stride),
                         std::size_t(tile.width()) * sizeof(QRgb));
     }
     if (m_formatBefore)

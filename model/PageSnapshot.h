@@ -44,7 +44,8 @@ public:
 private:
     struct SavedTile {
         int index;
-        std::unique_ptr<QRgb[]> pixels;
+        const QRgb* pixels; // in one of the blocks, rows `stride` pixels apart
+        int stride;
     };
     bool m_holdsPage = false;
     QSize m_size;
@@ -52,6 +53,7 @@ private:
     int m_tilesAcross = 0;
     std::vector<bool> m_saved;
     std::vector<SavedTile> m_tiles;
+    std::vector<std::unique_ptr<QRgb[]>> m_blocks; // the saved tiles' pixels, one block per drawing
     bool m_replaced = false;
     Bitmap m_replacedBitmap;
     QImage m_wholePage; // the pixels before a drawing over the whole page

@@ -1,5 +1,7 @@
 #include "bench/page/MemoryBound.h"
 
+#include "model/PageImage.h"
+
 #include <QRgb>
 #include <cstring>
 #include <memory>
@@ -37,6 +39,18 @@ void MemoryBound::freshCopy(benchmark::State& state, QSize pixels) {
         const auto to = std::make_unique_for_overwrite<char[]>(bytes);
         std::memcpy(to.get(), from.get(), bytes);
         benchmark::DoNotOptimize(to.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));
+}
+
+void MemoryBound::freshPageCopy(benchmark::State& state, QSize pixels) {
+    const std::size_t bytes = bytesOf(pixels);
+    const auto from = filled(bytes, 0xFF);
+    for (auto _ : state) {
+        QImage to = newPageImage(pixels);
+        std::memcpy(to.bits(), from.get(), bytes);
+        benchmark::DoNotOptimize(to.bits());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));

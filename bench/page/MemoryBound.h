@@ -13,4 +13,8 @@ void warmCopy(benchmark::State& state, QSize pixels);
 // touch of each page costs more than the copy itself.
 void freshCopy(benchmark::State& state, QSize pixels);
 
+// Into a new image made as the page's is (model/PageImage.h), and given back: what a new picture of
+// that size costs at least.
+void freshPageCopy(benchmark::State& state, QSize pixels);
+
 } // namespace MemoryBound

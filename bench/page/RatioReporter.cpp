@@ -61,7 +61,7 @@ void RatioReporter::Finalize() {
             out << line;
             continue;
         }
-        const double value = numerator->second / denominator->second;
+        const double value = numerator->second / (denominator->second * ratio.denominatorTimes);
         if (ratio.atMost > 0) {
             const bool held = value <= ratio.atMost;
             std::snprintf(line, sizeof line, "  %-62s %6.2f  (target at most %.1f: %s)\n",

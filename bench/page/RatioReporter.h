@@ -14,6 +14,9 @@ public:
         std::string numerator; // benchmark names
         std::string denominator;
         double atMost = 0; // 0: printed only
+        // The numerator is held against this many times the denominator: a cost a pixel against that of
+        // a benchmark of fewer pixels.
+        double denominatorTimes = 1;
     };
 
     // Declared by the benchmark files at start-up.

@@ -1,6 +1,6 @@
-// "Copier" of a 4000 x 3000 selection and "Coller" of it back, through the window's handlers, the
-// program's own desktop and Qt's clipboard of the platform the run is on, beside one memcpy of the
-// selection's pixels.
+// "Copier" of a selection and "Coller" of it back, through the window's handlers, the program's own desktop
+// and Qt's clipboard of the platform the run is on, beside one memcpy of the selection's pixels, at sizes
+// from 500 x 500 to 8000 x 8000: the cost a pixel stays that of a memory copy at every size.
 #include "app/Form1.h"
 #include "app/page/PageControl.h"
 #include "bench/page/BenchWindow.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr QSize selection(4000, 3000);
+constexpr QSize selections[] = {{500, 500}, {1000, 1000}, {2000, 2000}, {4000, 3000}, {8000, 8000}};
 constexpr QPoint selected(100, 50); // the selection's corner on the page; the paste goes to (0, 0)
 
 const QImage& pageImage(TForm1& form) {
@@ -32,7 +32,7 @@ QRect select(TForm1& form, const QRect& area) {
     return before.translated(-form.pic->pos());
 }
 
-void CopyAndPaste(benchmark::State& state) {
+void CopyAndPaste(benchmark::State& state, QSize selection) {
     BenchWindow& window = BenchWindow::of(BenchWindow::bigPage);
     TForm1& form = window.form();
     const QRect formerSelection = select(form, QRect(selected, selection));
@@ -75,17 +75,30 @@ void CopyAndPaste(benchmark::State& state) {
 }
 
 const bool registered = [] {
-    const std::string copyAndPaste = BenchWindow::sizedName("CopyAndPaste", selection);
-    const std::string warm = BenchWindow::sizedName("SelectionMemcpy", selection);
-    const std::string fresh = BenchWindow::sizedName("SelectionMemcpyFresh", selection);
-    RatioReporter::registerBenchmark(copyAndPaste, CopyAndPaste)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    RatioReporter::registerBenchmark(warm, MemoryBound::warmCopy, selection)->Unit(benchmark::kMillisecond);
-    RatioReporter::registerBenchmark(fresh, MemoryBound::freshCopy, selection)->Unit(benchmark::kMillisecond);
-    RatioReporter::add({"copy and paste of 4000 x 3000 / one memcpy of its pixels", copyAndPaste, warm, 0});
-    RatioReporter::add(
-        {"copy and paste of 4000 x 3000 / that memcpy into new memory", copyAndPaste, fresh, 0});
+    const auto copyAndPaste = [](QSize size) { return BenchWindow::sizedName("CopyAndPaste", size); };
+    const auto warm = [](QSize size) { return BenchWindow::sizedName("SelectionMemcpy", size); };
+    const auto fresh = [](QSize size) { return BenchWindow::sizedName("SelectionMemcpyNewPage", size); };
+    for (const QSize size : selections) {
+        RatioReporter::registerBenchmark(copyAndPaste(size), CopyAndPaste, size)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        RatioReporter::registerBenchmark(warm(size), MemoryBound::warmCopy, size)
+            ->Unit(benchmark::kMillisecond);
+        RatioReporter::registerBenchmark(fresh(size), MemoryBound::freshPageCopy, size)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const QSize size : selections) {
+        const std::string shown = std::to_string(size.width()) + " x " + std::to_string(size.height());
+        RatioReporter::add({"copy and paste of " + shown + " / one memcpy of its pixels", copyAndPaste(size),
+                            warm(size), 0});
+    }
+    // Copy makes a new picture of the selection; paste keeps what it covers for undo, in new memory too,
+    // and draws: two copies into new memory and one into the page.
+    constexpr QSize largest(8000, 8000);
+    RatioReporter::add({"copy and paste of 8000 x 8000 / memcpys into a new page image",
+                        copyAndPaste(largest), fresh(largest), 3.0});
+    RatioReporter::add({"copy and paste of 8000 x 8000 / 1000 x 1000, a pixel", copyAndPaste(largest),
+                        copyAndPaste({1000, 1000}), 2.5, 64});
     return true;
 }();
 
