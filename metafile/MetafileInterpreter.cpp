@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -336,12 +337,32 @@ void MetafileInterpreter::roundRect(const QRectF& box, QSizeF corner) {
 void MetafileInterpreter::ellipse(const QRectF& box) {
     QPainterPath path;
     path.addEllipse(box.normalized());
-    draw(path, true, true);
+    drawEllipse(path, MetafileEllipse::Whole, box.normalized(), 0, 360);
 }
 
-QPainterPath MetafileInterpreter::arcPath(const QRectF& rawBox, QPointF start, QPointF end,
-                                          ArcKind kind) const {
-    const QRectF box = rawBox.normalized();
+void MetafileInterpreter::drawEllipse(const QPainterPath& logical, MetafileEllipse::Kind kind,
+                                      const QRectF& box, double from, double sweep) {
+    const QTransform t = toOutput();
+    if (m_pathOpen || t.type() > QTransform::TxScale || box.isEmpty()) {
+        draw(logical, kind != MetafileEllipse::Arc, true);
+        return;
+    }
+    QPainterPath out = t.map(logical);
+    out.setFillRule(m_dc.polyFillMode == metafile::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    auto at = [&](double degrees) {
+        const double radians = qDegreesToRadians(degrees);
+        return t.map(box.center() +
+                     QPointF(box.width() / 2 * std::cos(radians), -box.height() / 2 * std::sin(radians)));
+    };
+    MetafileEllipse ellipse{kind, t.mapRect(box), at(from), at(from + sweep)};
+    // Mirrored, the arc turns the other way on the output.
+    if ((sweep < 0) != (t.m11() * t.m22() < 0))
+        std::swap(ellipse.from, ellipse.to);
+    m_target.drawEllipse(ellipse, out, style(kind != MetafileEllipse::Arc, true));
+}
+
+std::pair<double, double> MetafileInterpreter::arcAngles(const QRectF& box, QPointF start,
+                                                         QPointF end) const {
     const double a0 = ellipseAngle(box, start);
     const double a1 = ellipseAngle(box, end);
     double sweep = m_dc.clockwiseArcs ? a0 - a1 : a1 - a0;
@@ -351,6 +372,13 @@ QPainterPath MetafileInterpreter::arcPath(const QRectF& rawBox, QPointF start, Q
         sweep -= 360;
     if (m_dc.clockwiseArcs)
         sweep = -sweep;
+    return {a0, sweep};
+}
+
+QPainterPath MetafileInterpreter::arcPath(const QRectF& rawBox, QPointF start, QPointF end,
+                                          ArcKind kind) const {
+    const QRectF box = rawBox.normalized();
+    const auto [a0, sweep] = arcAngles(box, start, end);
     QPainterPath path;
     if (kind == ArcKind::Pie) {
         path.moveTo(box.center());
@@ -381,10 +409,14 @@ void MetafileInterpreter::arc(const QRectF& box, QPointF start, QPointF end, Arc
             m_path.connectPath(toOutput().map(joined));
             return;
         }
-        path = joined;
+        draw(joined, false, true);
+        return;
     }
-    const bool closed = kind == ArcKind::Chord || kind == ArcKind::Pie;
-    draw(path, closed, true);
+    const auto [from, sweep] = arcAngles(box.normalized(), start, end);
+    const MetafileEllipse::Kind shape = kind == ArcKind::Chord ? MetafileEllipse::Chord
+                                        : kind == ArcKind::Pie ? MetafileEllipse::Pie
+                                                               : MetafileEllipse::Arc;
+    drawEllipse(path, shape, box.normalized(), from, sweep);
 }
 
 void MetafileInterpreter::angleArc(QPointF centre, double radius, double startDegrees, double sweepDegrees) {

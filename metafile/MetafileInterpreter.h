@@ -113,9 +113,15 @@ private:
     QBrush outputBrush() const;
     double outputScale() const;
     void draw(const QPainterPath& logical, bool fill, bool stroke);
+    // An ellipse or a part of one in `box` (logical units), between the angles `from` and `from + sweep`
+    // (degrees, as QPainterPath::arcTo takes them): as an ellipse where the mapping keeps axes upright.
+    void drawEllipse(const QPainterPath& logical, MetafileEllipse::Kind kind, const QRectF& box, double from,
+                     double sweep);
     void addToPath(const QPainterPath& logical);
     void startFigureIfNeeded();
     void combineClip(const QPainterPath& area, int mode);
+    // The angles of the arc from `start` to `end`: where it starts and how far it turns.
+    std::pair<double, double> arcAngles(const QRectF& box, QPointF start, QPointF end) const;
     QPainterPath arcPath(const QRectF& box, QPointF start, QPointF end, ArcKind kind) const;
 
     QTransform m_deviceToOutput;

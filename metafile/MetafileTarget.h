@@ -65,6 +65,15 @@ struct MetafileTriangle {
     std::array<std::optional<QPointF>, 3> beyond{};
 };
 
+// An ellipse, or an arc, chord or pie of one, whose axes stay upright on the output (output pixels): for
+// a target that has records of its own for them.
+struct MetafileEllipse {
+    enum Kind { Whole, Arc, Chord, Pie };
+    Kind kind = Whole;
+    QRectF box;
+    QPointF from, to; // the arc's ends on the ellipse, counter-clockwise on the screen from one to the other
+};
+
 // Where a metafile player sends what it draws: onto a painter (the page's picture) or into another
 // metafile (an enhanced metafile saved as a Windows metafile). All geometry is in output pixels.
 class MetafileTarget {
@@ -73,6 +82,12 @@ public:
     virtual void setClip(const std::optional<QPainterPath>& clip) = 0;
     // A shape, filled with the style's brush (not for open subpaths) and outlined with its pen.
     virtual void drawPath(const QPainterPath& path, const MetafileStyle& style) = 0;
+    // The same shape as `path`, which `ellipse` describes.
+    virtual void drawEllipse(const MetafileEllipse& ellipse, const QPainterPath& path,
+                             const MetafileStyle& style) {
+        (void)ellipse;
+        drawPath(path, style);
+    }
     // Returns how far the text advances, in output pixels.
     virtual double drawText(const MetafileText& text) = 0;
     virtual void drawImage(const MetafileImage& image) = 0;

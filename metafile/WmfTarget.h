@@ -28,6 +28,10 @@ public:
 
     void setClip(const std::optional<QPainterPath>& clip) override;
     void drawPath(const QPainterPath& path, const MetafileStyle& style) override;
+    // As the record of its kind (META_ELLIPSE, META_ARC, META_CHORD, META_PIE) where it is not to be cut
+    // to the clip nor dashed as shapes; else as its path.
+    void drawEllipse(const MetafileEllipse& ellipse, const QPainterPath& path,
+                     const MetafileStyle& style) override;
     double drawText(const MetafileText& text) override;
     void drawImage(const MetafileImage& image) override;
     void drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical, const QColor& from,
@@ -59,6 +63,10 @@ private:
     // The strokes of `pen` along `path` (output pixels) as polygons in record units to fill with the
     // winding rule; nullopt when the pen's dashes would be too many to write one by one.
     std::optional<QList<QPolygonF>> penOutline(const QPainterPath& path, const QPen& pen) const;
+    // How far the style's pen reaches past a shape's outline, in record units.
+    double penReach(const MetafileStyle& style) const;
+    // Selects the style's pen and brush and sets its modes for a shape filled with `rule`.
+    void useStyle(const MetafileStyle& style, Qt::FillRule rule);
     // Polygons (record units) filled with the style's brush and outlined with its pen, or polylines
     // along them when it has no brush.
     void writeShape(const QList<QPolygonF>& polygons, Qt::FillRule rule, const MetafileStyle& style);

@@ -144,12 +144,8 @@ void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
     filling.pen = QPen(Qt::NoPen);
     MetafileStyle inked = filling;
     inked.brush = QBrush(style.pen.color());
-    // How far the pen reaches past the outline: its half width, more at a mitred corner or a square end.
-    const double miter = style.pen.joinStyle() == Qt::MiterJoin ? std::max(1.0, style.pen.miterLimit()) : 1;
-    const double reach = (stroke ? std::max(1.0, style.pen.widthF()) * miter : 0) + 1;
-    const QRectF bounds =
-        boundsOf(polygons).adjusted(-reach * m_scale, -reach * m_scale, reach * m_scale, reach * m_scale);
-    const ClipNeed need = clipNeed(bounds);
+    const double reach = penReach(style);
+    const ClipNeed need = clipNeed(boundsOf(polygons).adjusted(-reach, -reach, reach, reach));
     if (need == ClipNeed::Hidden)
         return;
     if (need == ClipNeed::None) {
@@ -193,10 +189,15 @@ void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
     writeShape(outline->toSubpathPolygons(), outline->fillRule(), inked);
 }
 
-void WmfTarget::writeShape(const QList<QPolygonF>& polygons, Qt::FillRule rule, const MetafileStyle& style) {
-    const bool fill = style.brush.style() != Qt::NoBrush;
-    if (polygons.isEmpty() || (!fill && style.pen.style() == Qt::NoPen))
-        return;
+double WmfTarget::penReach(const MetafileStyle& style) const {
+    // Its width (twice what it reaches past a side), more at a mitred corner, and a pixel.
+    if (style.pen.style() == Qt::NoPen)
+        return m_scale;
+    const double miter = style.pen.joinStyle() == Qt::MiterJoin ? std::max(1.0, style.pen.miterLimit()) : 1;
+    return (std::max(1.0, style.pen.widthF()) * miter + 1) * m_scale;
+}
+
+void WmfTarget::useStyle(const MetafileStyle& style, Qt::FillRule rule) {
     usePen(style.pen.style() != Qt::NoPen ? style : MetafileStyle());
     useBrush(style.brush);
     setValue(m_state.rop2, style.rop2, wmr::SetRop2);
@@ -204,6 +205,46 @@ void WmfTarget::writeShape(const QList<QPolygonF>& polygons, Qt::FillRule rule, 
     if (style.opaque)
         setColor(m_state.bkColor, style.background, wmr::SetBkColor);
     setValue(m_state.polyFillMode, rule == Qt::WindingFill ? 2 : 1, wmr::SetPolyFillMode);
+}
+
+void WmfTarget::drawEllipse(const MetafileEllipse& ellipse, const QPainterPath& path,
+                            const MetafileStyle& style) {
+    const bool dashedWide =
+        style.pen.style() != Qt::NoPen && style.pen.style() != Qt::SolidLine && style.pen.widthF() > thinPen;
+    const double reach = penReach(style);
+    const QRectF box = QTransform::fromScale(m_scale, m_scale).mapRect(ellipse.box);
+    // A box past the record's 16-bit coordinates would be held to them, out of shape.
+    const bool fits = std::max({std::abs(box.left()), std::abs(box.right()), std::abs(box.top()),
+                                std::abs(box.bottom())}) <= 32767;
+    if (dashedWide || !fits || style.rop2 == 11 ||
+        clipNeed(box.adjusted(-reach, -reach, reach, reach)) != ClipNeed::None) {
+        drawPath(path, style);
+        return;
+    }
+    writeClip(false);
+    MetafileStyle used = style;
+    if (ellipse.kind == MetafileEllipse::Arc)
+        used.brush = QBrush(Qt::NoBrush);
+    useStyle(used, path.fillRule());
+    static constexpr std::uint16_t functions[] = {wmr::Ellipse, wmr::Arc, wmr::Chord, wmr::Pie};
+    m_writer.begin(functions[ellipse.kind]);
+    if (ellipse.kind != MetafileEllipse::Whole)
+        m_writer.word(unit(ellipse.to.y()))
+            .word(unit(ellipse.to.x()))
+            .word(unit(ellipse.from.y()))
+            .word(unit(ellipse.from.x()));
+    m_writer.word(toWord(box.bottom()))
+        .word(toWord(box.right()))
+        .word(toWord(box.top()))
+        .word(toWord(box.left()));
+    m_writer.end();
+}
+
+void WmfTarget::writeShape(const QList<QPolygonF>& polygons, Qt::FillRule rule, const MetafileStyle& style) {
+    const bool fill = style.brush.style() != Qt::NoBrush;
+    if (polygons.isEmpty() || (!fill && style.pen.style() == Qt::NoPen))
+        return;
+    useStyle(style, rule);
 
     auto point = [this](QPointF p) { m_writer.word(toWord(p.x())).word(toWord(p.y())); };
     if (fill) {

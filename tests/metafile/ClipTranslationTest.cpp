@@ -86,6 +86,19 @@ TEST(ClipTranslation, ShapesAreWrittenCutToTheirClips) {
     EXPECT_GE(testsupport::blackWhiteAgreement(*libwmf, picture.shown.copy(ink)), 0.97);
 }
 
+// The same copy through Inkscape, which follows no ExcludeClipRect and drew stripes of the clips
+// written as rectangles.
+TEST(ClipTranslation, InkscapeDrawsTheShapesCutToTheirClips) {
+    const MetafilePicture picture =
+        readMetafile(testsupport::readFile(testsupport::dataPath("metafile/shape-clips-ink.emf")));
+    const std::optional<QImage> inkscape = testsupport::drawnByInkscape(metafileBytes(picture, true));
+    if (!inkscape)
+        GTEST_SKIP() << "inkscape is not installed";
+    EXPECT_EQ(testsupport::darkWhereWhite(*inkscape, picture.shown, 1), 0);
+    EXPECT_EQ(testsupport::darkWhereWhite(picture.shown, *inkscape, 1), 0);
+    EXPECT_GE(testsupport::blackWhiteAgreement(*inkscape, picture.shown), 0.99);
+}
+
 struct ClipCase {
     const char* name;
     std::function<void(EmfBuilder&)> clip;

@@ -9,12 +9,9 @@
 #include "formats/WmfReader.h"
 #include "model/MetafileFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -230,28 +227,15 @@ TEST(MetafileRoundTrip, AOnePixelPenIsWrittenOnePixelWide) {
 }
 
 TEST(MetafileRoundTrip, AnotherProgramReadsTheTranslatedWindowsMetafile) {
-    const QString inkscape = QStandardPaths::findExecutable(QStringLiteral("inkscape"));
-    if (inkscape.isEmpty())
-        GTEST_SKIP() << "inkscape is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const MetafilePicture picture =
         readMetafile(testsupport::readFile(testsupport::dataPath("emf/shapes-lo.emf")));
     const Bytes wmf = metafileBytes(picture, true);
-    const QString wmfPath = dir.filePath(QStringLiteral("copie.WMF"));
-    const QString pngPath = dir.filePath(QStringLiteral("copie.png"));
-    QFile out(wmfPath);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(reinterpret_cast<const char*>(wmf.data()), static_cast<qint64>(wmf.size()));
-    out.close();
-    QProcess process;
-    process.start(inkscape, {wmfPath, QStringLiteral("--export-type=png"), QStringLiteral("--export-dpi=96"),
-                             QStringLiteral("--export-filename=") + pngPath});
-    ASSERT_TRUE(process.waitForFinished(120000));
-    const QImage theirs(pngPath);
-    ASSERT_FALSE(theirs.isNull());
-    EXPECT_LE(std::abs(theirs.width() - picture.shown.width()), 1);
-    EXPECT_GE(testsupport::blackWhiteAgreement(picture.shown, theirs), 0.98);
+    const std::optional<QImage> theirs = testsupport::drawnByInkscape(wmf);
+    if (!theirs)
+        GTEST_SKIP() << "inkscape is not installed";
+    ASSERT_FALSE(theirs->isNull());
+    EXPECT_LE(std::abs(theirs->width() - picture.shown.width()), 1);
+    EXPECT_GE(testsupport::blackWhiteAgreement(picture.shown, *theirs), 0.98);
 }
 
 TEST(MetafileRoundTrip, SavedNameDecidesOnlyForEnhancedMetafiles) {

@@ -87,6 +87,25 @@ std::size_t countWmfRecords(const std::vector<std::uint8_t>& wmf, std::uint16_t 
     return count;
 }
 
+std::optional<QImage> drawnByInkscape(const std::vector<std::uint8_t>& wmf) {
+    const QString inkscape = QStandardPaths::findExecutable(QStringLiteral("inkscape"));
+    if (inkscape.isEmpty())
+        return std::nullopt;
+    QTemporaryDir dir;
+    const QString wmfPath = dir.filePath(QStringLiteral("copie.WMF"));
+    const QString pngPath = dir.filePath(QStringLiteral("copie.png"));
+    QFile out(wmfPath);
+    if (!out.open(QIODevice::WriteOnly))
+        return QImage();
+    out.write(reinterpret_cast<const char*>(wmf.data()), static_cast<qint64>(wmf.size()));
+    out.close();
+    QProcess process;
+    process.start(inkscape, {wmfPath, QStringLiteral("--export-type=png"), QStringLiteral("--export-dpi=96"),
+                             QStringLiteral("--export-filename=") + pngPath});
+    process.waitForFinished(120000);
+    return QImage(pngPath);
+}
+
 std::optional<QImage> drawnByLibwmf(const std::vector<std::uint8_t>& wmf, QSize size) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("wmf2gd"));
     if (program.isEmpty())

@@ -27,5 +27,7 @@ std::size_t countWmfRecords(const std::vector<std::uint8_t>& wmf, std::uint16_t 
 // The Windows metafile as libwmf's wmf2gd draws it, scaled to `size`; nullopt when wmf2gd (Debian's
 // libwmf-bin) is not installed. libwmf sizes the picture to what the records draw, not to its header.
 std::optional<QImage> drawnByLibwmf(const std::vector<std::uint8_t>& wmf, QSize size);
+// The Windows metafile as Inkscape draws it at 96 pixels per inch; nullopt when Inkscape is not installed.
+std::optional<QImage> drawnByInkscape(const std::vector<std::uint8_t>& wmf);
 
 } // namespace testsupport
