@@ -119,8 +119,7 @@ BmpRowEncoder::Channel narrow(std::uint32_t mask) {
 
 BmpRowEncoder::BmpRowEncoder(const BmpFormat& format, std::uint16_t bits, std::size_t maskCount,
                              std::size_t tableEntries, int width)
-    : m_bits(bits)
-    , m_width(width)
+    : m_width(width)
     , m_rowBytes((std::size_t(width) * bits + 31) / 32 * 4) {
     if (bits <= 8) {
         m_table.assign(format.colorTable.begin(), format.colorTable.begin() + std::ptrdiff_t(tableEntries));

@@ -41,7 +41,6 @@ private:
     void mapToIndices(const std::uint32_t* src, std::uint8_t* ix);
     bool seekHash();
 
-    std::uint16_t m_bits;
     int m_width;
     std::size_t m_rowBytes;
     // The stored pixel layouts, each with its loop.
