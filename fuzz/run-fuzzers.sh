@@ -14,6 +14,11 @@
 # most 8), the longest first: on CI's two cores the EMF target takes one core for 55 minutes, and the
 # WMF, BMP and icon targets follow one another on the other, 55 minutes in all.
 #
+# FUZZ_UNTIL=T (seconds since the epoch, as `date +%s`) ends the run by T: when the times laid out on
+# the cores would end later, every time is shortened in proportion (never below a minute). CI gives the
+# end of its own time, so fuzzing takes what the rest left: less on a first run that builds Qt for
+# Windows cold, all the times above on a machine with more cores.
+#
 # The seeds in fuzz/corpus/TARGET/ are never changed: what a run finds goes to build-fuzz/corpus/TARGET/,
 # which the next run starts from as well.
 set -euo pipefail
@@ -31,9 +36,32 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for f in "$build"/fuzz/fuzz_*; do targets+=("${f##*/fuzz_}"); done
 fi
-time_of() { echo "${FUZZ_SECONDS:-${seconds[$1]:-300}}"; }
+planned_of() { echo "${FUZZ_SECONDS:-${seconds[$1]:-300}}"; }
 # The longest first: the others fill the cores around them.
-mapfile -t targets < <(for t in "${targets[@]}"; do echo "$(time_of "$t") $t"; done | sort -rn | cut -d' ' -f2)
+mapfile -t targets < <(for t in "${targets[@]}"; do echo "$(planned_of "$t") $t"; done | sort -rn | cut -d' ' -f2)
+
+# The wall time of the planned times laid out as the loop below runs them: each target on the core that
+# frees first.
+planned_wall() {
+    local -a lanes=()
+    local i t least
+    for ((i = 0; i < jobs; i++)); do lanes+=(0); done
+    for t in "${targets[@]}"; do
+        least=0
+        for ((i = 1; i < jobs; i++)); do [ "${lanes[i]}" -lt "${lanes[least]}" ] && least=$i; done
+        lanes[least]=$((lanes[least] + $(planned_of "$t")))
+    done
+    printf '%s\n' "${lanes[@]}" | sort -rn | head -n 1
+}
+wall=$(planned_wall)
+budget=$wall
+[ -z "${FUZZ_UNTIL:-}" ] || budget=$((FUZZ_UNTIL - $(date +%s)))
+time_of() {
+    local planned
+    planned=$(planned_of "$1")
+    if [ "$budget" -ge "$wall" ]; then echo "$planned"; else echo $((planned * budget / wall > 60 ? planned * budget / wall : 60)); fi
+}
+[ "$budget" -ge "$wall" ] || echo "== fuzzing shortened to ${budget} s of wall time on $jobs cores (planned ${wall} s)"
 
 # A smaller quarantine of freed memory than ASan's 256 MB, so that the 512 MB limit measures what the
 # readers hold rather than what ASan keeps back to catch uses after free.
