@@ -125,7 +125,8 @@ bool WmfClipShapes::misses(const QRectF& rect) const {
     return !m_rectangle && !m_path.intersects(around);
 }
 
-std::optional<QPainterPath> WmfClipShapes::fill(const QList<QPolygonF>& shape, Qt::FillRule rule) const {
+std::optional<QPainterPath> WmfClipShapes::fill(const QList<QPolygonF>& shape, Qt::FillRule rule,
+                                                qsizetype& sidesLeft) const {
     const QRectF bounds = boundsOf(shape);
     if (misses(bounds))
         return QPainterPath();
@@ -141,9 +142,11 @@ std::optional<QPainterPath> WmfClipShapes::fill(const QList<QPolygonF>& shape, Q
     }
     if (m_rectangle || near.isEmpty())
         return pathOf(near, rule);
-    if (sideCount(near) + m_sides > maxSides ||
+    const qsizetype sides = sideCount(near) + m_sides;
+    if (sides > maxSides || sides > sidesLeft ||
         crossMoreThan(sidesOf(near, sidesOf(m_polygons)), maxCrossings))
         return std::nullopt;
+    sidesLeft -= sides;
     return pathOf(near, rule).intersected(m_path);
 }
 
@@ -164,7 +167,12 @@ bool WmfClipShapes::inside(QPointF p) const {
     return m_path.fillRule() == Qt::WindingFill ? winding != 0 : winding % 2 != 0;
 }
 
-std::optional<QList<QPolygonF>> WmfClipShapes::lines(const QList<QPolygonF>& lines) const {
+std::optional<QList<QPolygonF>> WmfClipShapes::lines(const QList<QPolygonF>& lines,
+                                                     qsizetype& sidesLeft) const {
+    const qsizetype cost = sideCount(lines) + m_sides;
+    if (cost > sidesLeft)
+        return std::nullopt;
+    sidesLeft -= cost;
     QList<QPolygonF> kept;
     const std::vector<Side> sides = sidesOf(m_polygons);
     qsizetype work = 0;

@@ -13,11 +13,14 @@
 // the caller falls back on clip records.
 class WmfClipShapes {
 public:
-    // Sides of a shape and its clip together past which nothing is cut.
-    static constexpr qsizetype maxSides = 4096;
+    // Sides of a shape and its clip together past which nothing is cut: the intersection's time grows
+    // with their square, a few milliseconds at this many.
+    static constexpr qsizetype maxSides = 2048;
     // Crossings of sides (of the shape with itself or with the clip) past which a fill is not cut: the
-    // time of an intersection grows much faster than the crossings.
-    static constexpr qsizetype maxCrossings = 1500;
+    // time of an intersection grows faster still with them.
+    static constexpr qsizetype maxCrossings = 500;
+    // Sides that the shapes of one picture and their clips may bring to cutting in all, about a second.
+    static constexpr qsizetype maxSidesForAPicture = qsizetype{1} << 19;
 
     // The area within `clip` (its subpaths closed, with its fill rule) and `frame`, unless it has more
     // sides than maxSides.
@@ -28,10 +31,12 @@ public:
     // of no width or height (a line's bounds) counts with a little around it.
     bool holds(const QRectF& rect) const;
     bool misses(const QRectF& rect) const;
-    // The part of the filled `shape` (closed polygons with `rule`) within the area.
-    std::optional<QPainterPath> fill(const QList<QPolygonF>& shape, Qt::FillRule rule) const;
+    // The part of the filled `shape` (closed polygons with `rule`) within the area. `sidesLeft` is what
+    // the picture may still cut: the sides of the shape and of the area are taken from it.
+    std::optional<QPainterPath> fill(const QList<QPolygonF>& shape, Qt::FillRule rule,
+                                     qsizetype& sidesLeft) const;
     // The parts of the polylines `lines` within the area, each cut where it crosses the area's edge.
-    std::optional<QList<QPolygonF>> lines(const QList<QPolygonF>& lines) const;
+    std::optional<QList<QPolygonF>> lines(const QList<QPolygonF>& lines, qsizetype& sidesLeft) const;
 
 private:
     bool inside(QPointF p) const;

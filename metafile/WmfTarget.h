@@ -105,4 +105,5 @@ private:
     double m_rasterPixelsLeft;               // what the bitmaps standing for drawings may still cover
     std::size_t m_shadingPiecesLeft;         // the pieces that shaded triangles may still be cut into
     std::size_t m_shadedTrianglesLeft;
+    qsizetype m_sidesToCutLeft = WmfClipShapes::maxSidesForAPicture; // what cutting shapes may still take
 };

@@ -167,14 +167,15 @@ void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
         writeShape(polygons, rule, style);
         return;
     }
-    std::optional<QPainterPath> filled = fill ? m_clipArea->fill(polygons, rule) : QPainterPath();
+    std::optional<QPainterPath> filled =
+        fill ? m_clipArea->fill(polygons, rule, m_sidesToCutLeft) : QPainterPath();
     std::optional<QList<QPolygonF>> lines = QList<QPolygonF>();
     std::optional<QPainterPath> outline = QPainterPath();
     if (stroke && !wide) {
-        lines = m_clipArea->lines(polygons);
+        lines = m_clipArea->lines(polygons, m_sidesToCutLeft);
     } else if (stroke) {
         const std::optional<QList<QPolygonF>> strokes = penOutline(path, style.pen);
-        outline = strokes ? m_clipArea->fill(*strokes, Qt::WindingFill) : std::nullopt;
+        outline = strokes ? m_clipArea->fill(*strokes, Qt::WindingFill, m_sidesToCutLeft) : std::nullopt;
     }
     if (!filled || !lines || !outline) { // too costly to cut: the clip as records
         writeClip(true);
