@@ -242,10 +242,11 @@ double WmfTarget::drawText(const MetafileText& t) {
     for (const std::optional<QRectF>& box : {t.opaqueRect, t.clipRect})
         if (box)
             around |= box->normalized();
-    const ClipNeed need = clipNeed(QTransform::fromScale(m_scale, m_scale).mapRect(around));
+    const QRectF aroundUnits = QTransform::fromScale(m_scale, m_scale).mapRect(around);
+    const ClipNeed need = clipNeed(aroundUnits);
     if (need == ClipNeed::Hidden)
         return width;
-    writeClip(need == ClipNeed::Records);
+    writeClip(need == ClipNeed::Records ? std::optional(aroundUnits) : std::nullopt);
 
     setColor(m_state.textColor, t.color, wmr::SetTextColor);
     setValue(m_state.bkMode, t.opaque ? 2 : 1, wmr::SetBkMode);
@@ -344,11 +345,11 @@ void WmfTarget::drawImage(const MetafileImage& blit) {
         const QPointF origin = t.map(QPointF(0, 0));
         const QRectF destination(origin,
                                  QSizeF(blit.source.width() * t.m11(), blit.source.height() * t.m22()));
-        const ClipNeed need =
-            clipNeed(QTransform::fromScale(m_scale, m_scale).mapRect(destination.normalized()));
+        const QRectF units = QTransform::fromScale(m_scale, m_scale).mapRect(destination.normalized());
+        const ClipNeed need = clipNeed(units);
         if (need == ClipNeed::Hidden)
             return;
-        writeClip(need == ClipNeed::Records);
+        writeClip(need == ClipNeed::Records ? std::optional(units) : std::nullopt);
         stretchDib(blit.image.copy(blit.source), destination, blit.rop);
         return;
     }
@@ -452,7 +453,7 @@ void WmfTarget::drawRaster(const QRectF& bounds, double largest,
         area = pixelsWithin(m_clip->boundingRect(), area);
     if (area.isEmpty())
         return;
-    writeClip(false); // the bitmap is drawn clipped
+    writeClip(std::nullopt); // the bitmap is drawn clipped
     const double pixels = double(area.width()) * double(area.height());
     const double allowed = std::min(largest, m_rasterPixelsLeft);
     const double scale = pixels <= allowed ? 1 : std::sqrt(std::max(0.0, allowed) / pixels);
@@ -504,7 +505,7 @@ void WmfTarget::drawRaster(const QRectF& bounds, double largest,
 }
 
 void WmfTarget::finish() {
-    writeClip(false);
+    writeClip(std::nullopt);
     for (std::size_t slot = 0; slot < m_slots.size(); ++slot)
         if (m_slots[slot])
             deleteSlot(static_cast<int>(slot));

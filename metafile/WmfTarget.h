@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Writes what a metafile player draws as Windows-metafile records, for EmfToWmf. Output pixels become
@@ -58,8 +59,9 @@ private:
     static int toWord(double value);
     int unit(double pixels) const;
     ClipNeed clipNeed(const QRectF& unitBounds) const;
-    // Puts the clip's records in force (SaveDC, then the rectangles) or out of force (RestoreDC).
-    void writeClip(bool records);
+    // Puts the clip's records for a drawing `within` some bounds (record units) in force (SaveDC, then
+    // the rectangles), or none (RestoreDC) without bounds.
+    void writeClip(const std::optional<QRectF>& within);
     // The strokes of `pen` along `path` (output pixels) as polygons in record units to fill with the
     // winding rule; nullopt when the pen's dashes would be too many to write one by one.
     std::optional<QList<QPolygonF>> penOutline(const QPainterPath& path, const QPen& pen) const;
@@ -98,12 +100,12 @@ private:
     bool m_clipped = false;
     std::optional<WmfClip> m_clipRecords; // the open clip as written
     std::optional<QPainterPath> m_clipGiven;
-    std::optional<QPainterPath> m_clip;      // unset when it holds the whole picture
-    std::optional<WmfClipShapes> m_clipArea; // unset when too complex to cut shapes to
-    std::optional<WmfClip> m_clipTraced;     // its records, once some drawing needed them
-    std::vector<bool> m_slots;               // slots in use
-    double m_rasterPixelsLeft;               // what the bitmaps standing for drawings may still cover
-    std::size_t m_shadingPiecesLeft;         // the pieces that shaded triangles may still be cut into
+    std::optional<QPainterPath> m_clip;                    // unset when it holds the whole picture
+    std::optional<WmfClipShapes> m_clipArea;               // unset when too complex to cut shapes to
+    std::optional<std::pair<QRect, WmfClip>> m_clipTraced; // its records within the last area needed
+    std::vector<bool> m_slots;                             // slots in use
+    double m_rasterPixelsLeft;       // what the bitmaps standing for drawings may still cover
+    std::size_t m_shadingPiecesLeft; // the pieces that shaded triangles may still be cut into
     std::size_t m_shadedTrianglesLeft;
     qsizetype m_sidesToCutLeft = WmfClipShapes::maxSidesForAPicture; // what cutting shapes may still take
 };

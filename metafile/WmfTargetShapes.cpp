@@ -70,14 +70,18 @@ WmfTarget::ClipNeed WmfTarget::clipNeed(const QRectF& bounds) const {
     return m_clipArea->holds(bounds) ? ClipNeed::None : ClipNeed::Records;
 }
 
-void WmfTarget::writeClip(bool records) {
-    const QRect whole(0, 0, unit(m_picture.width()), unit(m_picture.height()));
+void WmfTarget::writeClip(const std::optional<QRectF>& within) {
     std::optional<WmfClip> wanted;
-    if (records && m_clip) {
-        if (!m_clipTraced)
-            m_clipTraced = WmfClip::of(*m_clip, m_scale, whole);
-        if (!m_clipTraced->holes.empty() || !m_clipTraced->bounds.contains(whole))
-            wanted = m_clipTraced;
+    if (within && m_clip) {
+        // Followed only where the drawing lies: a small one under a large curved clip takes few
+        // rectangles, and those on whole pixels.
+        const QRect whole(0, 0, unit(m_picture.width()), unit(m_picture.height()));
+        const QRect area = within->toAlignedRect().adjusted(-1, -1, 1, 1) & whole;
+        if (!m_clipTraced || m_clipTraced->first != area)
+            m_clipTraced = std::pair(area, WmfClip::of(*m_clip, m_scale, area));
+        const WmfClip& traced = m_clipTraced->second;
+        if (!traced.holes.empty() || !traced.bounds.contains(area))
+            wanted = traced;
     }
     if (wanted == m_clipRecords)
         return;
@@ -149,7 +153,7 @@ void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
     if (need == ClipNeed::Hidden)
         return;
     if (need == ClipNeed::None) {
-        writeClip(false);
+        writeClip(std::nullopt);
         // Other readers draw a wide pen's dashes solid: the dashes are written as shapes.
         const std::optional<QList<QPolygonF>> dashes =
             wide && style.pen.style() != Qt::SolidLine ? penOutline(path, style.pen) : std::nullopt;
@@ -162,8 +166,9 @@ void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
         writeShape(*dashes, Qt::WindingFill, inked);
         return;
     }
+    const QRectF reached = boundsOf(polygons).adjusted(-reach, -reach, reach, reach);
     if (!m_clipArea) { // too complex a clip to cut to: its records
-        writeClip(true);
+        writeClip(reached);
         writeShape(polygons, rule, style);
         return;
     }
@@ -178,11 +183,11 @@ void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
         outline = strokes ? m_clipArea->fill(*strokes, Qt::WindingFill, m_sidesToCutLeft) : std::nullopt;
     }
     if (!filled || !lines || !outline) { // too costly to cut: the clip as records
-        writeClip(true);
+        writeClip(reached);
         writeShape(polygons, rule, style);
         return;
     }
-    writeClip(false);
+    writeClip(std::nullopt);
     writeShape(filled->toSubpathPolygons(), filled->fillRule(), filling);
     MetafileStyle pen = style;
     pen.brush = QBrush(Qt::NoBrush);
@@ -222,7 +227,7 @@ void WmfTarget::drawEllipse(const MetafileEllipse& ellipse, const QPainterPath& 
         drawPath(path, style);
         return;
     }
-    writeClip(false);
+    writeClip(std::nullopt);
     MetafileStyle used = style;
     if (ellipse.kind == MetafileEllipse::Arc)
         used.brush = QBrush(Qt::NoBrush);

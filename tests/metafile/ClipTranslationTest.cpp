@@ -210,6 +210,26 @@ INSTANTIATE_TEST_SUITE_P(Clips, ClipsOfEveryKind, testing::ValuesIn(clipCases),
                              return std::string(row.param.name);
                          });
 
+TEST(ClipTranslation, ABitmapAcrossALargeCurveIsClippedOnThePixel) {
+    // A black bitmap of 64 pixels across the edge of a circle 992 pixels wide: its clip records follow
+    // the circle only where the bitmap lies, on whole pixels, where the whole circle would take too many
+    // rectangles for that.
+    EmfBuilder b(1024, 1024);
+    b.record(emr::BeginPath, {}).record(emr::Ellipse, {16, 16, 1008, 1008}).record(emr::EndPath, {});
+    b.record(emr::SelectClipPath, {5});
+    b.recordBytes(emr::StretchDiBits,
+                  EmfBuilder::stretchDiBits(130, 130, 64, 64, 1, 1, EmfBuilder::dib24(1, 1, {0x000000})));
+    const MetafilePicture picture = readMetafile(b.bytes());
+    const Bytes wmf = metafileBytes(picture, true);
+    EXPECT_EQ(countRecords(wmf, wmr::IntersectClipRect), 1u);
+    EXPECT_LE(countRecords(wmf, wmr::ExcludeClipRect), 128u);
+    const QImage again = readMetafile(wmf).shown;
+    const QRect bitmap(130, 130, 64, 64);
+    EXPECT_EQ(testsupport::darkWhereWhite(again.copy(bitmap), picture.shown.copy(bitmap), 1), 0);
+    EXPECT_EQ(testsupport::darkWhereWhite(picture.shown.copy(bitmap), again.copy(bitmap), 1), 0);
+    EXPECT_GE(testsupport::blackWhiteAgreement(again.copy(bitmap), picture.shown.copy(bitmap)), 0.98);
+}
+
 TEST(ClipTranslation, ARaggedRegionCostsABoundedNumberOfRecords) {
     // A region of 2304 one-pixel squares, every other one: far more than a clip may take out.
     EmfBuilder b(96, 96);
