@@ -14,6 +14,7 @@ QString QtTextsAdded::translate(const char* context, const char* sourceText, con
     };
     static constexpr Added added[] = {
         {"QAbstractFileIconProvider", "Folder", Messages::fileTypeFolder},
+        {"QAbstractFileIconProvider", "File Folder", Messages::fileTypeFolder}, // Qt's on Windows
         {"QAbstractFileIconProvider", "Drive", Messages::fileTypeDrive},
         {"QAbstractFileIconProvider", "Unknown", Messages::fileTypeUnknown},
     };

@@ -3,8 +3,8 @@
 #include <QTranslator>
 
 // The French of the few texts of Qt's own dialogs that Qt's installed translations lack: the file list's
-// "Folder", "Drive" and "Unknown" in the "Type" column. Installed after Qt's translations, so it is asked
-// first; it answers nothing else.
+// "Folder" ("File Folder" on Windows), "Drive" and "Unknown" in the "Type" column. Installed after Qt's
+// translations, so it is asked first; it answers nothing else.
 class QtTextsAdded : public QTranslator {
 public:
     using QTranslator::QTranslator;

@@ -62,6 +62,16 @@ struct OneCharacter {
 };
 
 #ifdef _WIN32
+// Bytes that MultiByteToWideChar takes for characters where the code page's published table, which the
+// C library's iconv follows, has none: a byte the set leaves undefined comes as the C1 control of the same
+// value (0x81 in 1252 as U+0081), and 1255 has since gained the point holam haser at 0xCA. They are
+// undefined here too, so that a metafile shows the same letters as on Linux. Big5's 0x80 is U+0080 in both.
+bool undefinedInTheTable(int codePage, std::uint8_t byte, char16_t unit) {
+    if (byte >= 0x80 && byte <= 0x9F && unit == byte)
+        return !(codePage == 950 && byte == 0x80);
+    return codePage == 1255 && byte == 0xCA;
+}
+
 OneCharacter decodeOne(int codePage, std::span<const std::uint8_t> bytes, std::size_t at) {
     OneCharacter one;
     const auto cp = static_cast<UINT>(codePage);
@@ -70,7 +80,7 @@ OneCharacter decodeOne(int codePage, std::span<const std::uint8_t> bytes, std::s
     const int count =
         MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes.data() + at),
                             static_cast<int>(length), units, 4);
-    if (count <= 0)
+    if (count <= 0 || (length == 1 && count == 1 && undefinedInTheTable(codePage, bytes[at], units[0])))
         return one;
     for (int i = 0; i < count; ++i)
         one.units[i] = static_cast<char16_t>(units[i]);

@@ -21,6 +21,9 @@ ctest --test-dir build-test --output-on-failure -j "$(nproc)" "$@"
 # The codecs built for Windows and 64-bit ARM, their tests under Wine and qemu-aarch64.
 scripts/cross-test.sh
 
+# The program and its headless tests built for Windows, run under Wine.
+scripts/windows-test.sh
+
 # In CI, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz
 # targets side by side for the times fuzz/run-fuzzers.sh gives them (55 minutes in all on two cores).
 if [ "${CI:-}" = true ]; then

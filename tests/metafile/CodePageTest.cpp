@@ -2,7 +2,10 @@
 
 #include "metafile/CodePage.h"
 
+#include <QFile>
+#include <QStringList>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,29 @@ INSTANTIATE_TEST_SUITE_P(CharSets, CodePageDecode, testing::ValuesIn(charSetCase
                          [](const testing::TestParamInfo<CharSetCase>& row) {
                              return std::string(row.param.name);
                          });
+
+// Each byte alone of every set a metafile's text may be in, as Linux decodes it: the table of
+// tests/data/metafile/code-pages.txt (made by make-code-pages.py beside it from Python's code pages), the
+// same on Windows, whose conversions differ in what they do with a byte the set leaves undefined.
+TEST(CodePage, EveryByteAloneGivesTheLetterOfTheTable) {
+    QFile table(QStringLiteral(VALDRINE_TEST_DATA "/metafile/code-pages.txt"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    std::map<int, int> rows; // by character set
+    while (!table.atEnd()) {
+        const QStringList fields = QString::fromLatin1(table.readLine()).split(u' ', Qt::SkipEmptyParts);
+        ASSERT_GE(fields.size(), 3);
+        const auto charSet = static_cast<std::uint8_t>(fields[0].toInt());
+        const auto byte = static_cast<std::uint8_t>(fields[1].toInt(nullptr, 16));
+        QString expected;
+        for (qsizetype i = 2; i < fields.size(); ++i)
+            expected.append(QChar(char16_t(fields[i].trimmed().toUShort(nullptr, 16))));
+        const CodePage::Decoded decoded = CodePage::decode(std::vector<std::uint8_t>{byte}, charSet);
+        EXPECT_EQ(decoded.text, expected) << "set " << int(charSet) << ", byte " << int(byte);
+        ++rows[charSet];
+    }
+    for (const std::uint8_t charSet : CodePage::textCharSets())
+        EXPECT_EQ(rows[charSet], 256) << "set " << int(charSet);
+}
 
 TEST(CodePage, DoubleByteCharactersTakeBothBytesAndTheirAdvances) {
     const CodePage::Decoded decoded = CodePage::decode(bytesOf("\x93\xfa"

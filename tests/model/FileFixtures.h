@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QString>
@@ -20,8 +21,11 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 // helpers for the files the tests make.
 namespace FileFixtures {
 
+// A fixture's full name; on Windows with the drive that a path given by the build lacks (Wine's Z: for a
+// Unix one), so that a file dialog takes it as typed.
 inline QString path(const char* name) {
-    return QDir::cleanPath(QStringLiteral(VALDRINE_FILES_DATA "/") + QString::fromLatin1(name));
+    const QFileInfo file(QStringLiteral(VALDRINE_FILES_DATA "/") + QString::fromLatin1(name));
+    return QDir::cleanPath(file.absoluteFilePath());
 }
 
 inline QByteArray contentOf(const QString& file) {

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -72,7 +74,7 @@ TEST(PictureFile, OpensByTheExtensionOrFailsWithTheExactText) {
         }
         std::string expected = c.failure ? c.failure : "(none)";
         if (const auto at = expected.find("%s"); at != std::string::npos)
-            expected.replace(at, 2, file.toStdString());
+            expected.replace(at, 2, QDir::toNativeSeparators(file).toStdString());
         Picture picture;
         EXPECT_EQ(failureOf([&] { picture = PictureFile::read(file); }), expected) << c.name;
         if (!c.failure) {
@@ -87,7 +89,7 @@ TEST(PictureFile, AFolderNamedLikeAPictureCannotBeOpened) {
     const QString named = folder.filePath(QStringLiteral("dossier.bmp"));
     QDir().mkdir(named);
     EXPECT_EQ(failureOf([&] { PictureFile::read(named); }),
-              "Impossible d'ouvrir le fichier " + named.toStdString());
+              "Impossible d'ouvrir le fichier " + QDir::toNativeSeparators(named).toStdString());
 }
 
 TEST(PictureFile, ABitmapOpenedHasThePixelsOfAnotherReader) {
@@ -197,15 +199,17 @@ TEST(PictureFile, AFileThatCannotBeMadeFailsAndLeavesNothing) {
         EXPECT_EQ(failureOf([&] {
                       PictureFile::write(Bitmap{pattern({5, 5}), {}}, file);
                   }),
-                  "Impossible de cr\u00e9er le fichier " + file.toStdString())
+                  "Impossible de cr\u00e9er le fichier " + QDir::toNativeSeparators(file).toStdString())
             << c.row;
         EXPECT_EQ(entriesOf(folder.path()), before) << c.row;
     }
 }
 
 TEST(PictureFile, AReadOnlyFileRefusesTheSaveAndAReadOnlyFolderTakesItInPlace) {
+#ifndef _WIN32 // where a read-only file is refused to every user
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only files; tests/reliability saves as another user";
+#endif
     constexpr auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     constexpr auto writable = readOnly | QFileDevice::WriteOwner;
     const Bitmap page{pattern({5, 5}), {}};
@@ -215,7 +219,9 @@ TEST(PictureFile, AReadOnlyFileRefusesTheSaveAndAReadOnlyFolderTakesItInPlace) {
         writeContent(file, "ancien contenu");
         QFile::setPermissions(folderReadOnly ? folder.path() : file, readOnly);
         EXPECT_EQ(failureOf([&] { PictureFile::write(page, file); }),
-                  folderReadOnly ? "(none)" : "Impossible de cr\u00e9er le fichier " + file.toStdString())
+                  folderReadOnly
+                      ? "(none)"
+                      : "Impossible de cr\u00e9er le fichier " + QDir::toNativeSeparators(file).toStdString())
             << (folderReadOnly ? "folder" : "file");
         QFile::setPermissions(folderReadOnly ? folder.path() : file, writable);
         EXPECT_EQ(contentOf(file), folderReadOnly ? bitmapBytes(page) : QByteArray("ancien contenu"));

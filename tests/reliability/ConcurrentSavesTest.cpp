@@ -1,7 +1,11 @@
 // Two saves of one file at the same moment, both written into the file itself: they take turns, so the
 // file ends with one picture whole, never a mix of the two.
+#ifndef _WIN32
+#ifndef _WIN32
 #include "AsUser.h"
+#endif
 #include "ChildProcess.h"
+#endif
 #include "SaveSupport.h"
 #include "model/FileSave.h"
 #include "model/PictureFile.h"
@@ -9,13 +13,16 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
 using namespace SaveSupport;
 
 // Pictures of different sizes: a save that cuts the file to its own size must not cut the other's.
+#ifndef _WIN32
 QImage picture(int seed, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
@@ -25,8 +32,13 @@ QImage picture(int seed, int width, int height) {
     }
     return image;
 }
+#endif
 
 TEST(ConcurrentSaves, TwoSavesOfAHardLinkedFileLeaveOnePictureWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "saves in place, taking turns by flock, in forked children: POSIX; a Windows save is "
+                    "a new file put in place of the old (QSaveFile)";
+#else
     QTemporaryDir temporary;
     const QString file = temporary.filePath(QStringLiteral("dessin.bmp"));
     const Bitmap first{picture(3, 1500, 1500), {}};
@@ -72,6 +84,7 @@ TEST(ConcurrentSaves, TwoSavesOfAHardLinkedFileLeaveOnePictureWhole) {
         EXPECT_EQ(entriesOf(temporary.path()),
                   (QStringList{QStringLiteral("autre.bmp"), QStringLiteral("dessin.bmp")}));
     }
+#endif
 }
 
 } // namespace

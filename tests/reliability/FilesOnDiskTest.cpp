@@ -1,29 +1,38 @@
 // Saving and opening files as the file system has them, through the program's own save and open, as root
 // and as an unprivileged user: the outcome and its message, and what the user sees of the file afterwards
 // (bytes, owner, group, mode, links, the folder's listing).
+#ifndef _WIN32
 #include "AsUser.h"
+#endif
 #include "SaveSupport.h"
+#ifndef _WIN32
 #include "SmallFileSystem.h"
+#endif
 #include "base/Failure.h"
 #include "model/PictureFile.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
+#endif
 #include <functional>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
 using namespace SaveSupport;
 
+#ifndef _WIN32
 std::string expand(const char* text, const QString& path) {
     std::string expanded = text;
     if (const auto at = expanded.find("%s"); at != std::string::npos)
@@ -278,8 +287,13 @@ std::vector<SaveCase> saveCases() {
          RLIM_INFINITY, true},
     };
 }
+#endif
 
 TEST(FilesOnDisk, SavingKeepsTheFileTheUserNamed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "owners, modes, hard and symbolic links, extended attributes and other users: POSIX; "
+                    "tests/model saves on Windows";
+#else
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to make other users' files and to act as another user";
     const Bitmap page{largePicture(), {}};
@@ -359,9 +373,11 @@ TEST(FilesOnDisk, SavingKeepsTheFileTheUserNamed) {
         for (const auto& [entry, seen] : before)
             EXPECT_TRUE(after.count(entry)) << entry.toStdString() << " is gone";
     }
+#endif
 }
 
 // Bytes read by this process so far, as the kernel counts them.
+#ifndef _WIN32
 std::uint64_t bytesRead() {
     QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly))
@@ -469,8 +485,13 @@ std::vector<OpenCase> openCases() {
          sparse("suivi.wmf", "wmf/shapes-ink.wmf", twoGiB), nullptr, 64 * 1024},
     };
 }
+#endif
 
 TEST(FilesOnDisk, OpeningTakesOnlyWhatIsAPictureFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "pipes, devices and symbolic links opened by another user: POSIX; tests/model opens on "
+                    "Windows";
+#else
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to make other users' files and to act as another user";
     for (const OpenCase& c : openCases()) {
@@ -491,6 +512,7 @@ TEST(FilesOnDisk, OpeningTakesOnlyWhatIsAPictureFile) {
         EXPECT_EQ(outcome, c.message ? expand(c.message, path) : "done");
         EXPECT_EQ(folderSeen(temporary.path()), before);
     }
+#endif
 }
 
 } // namespace

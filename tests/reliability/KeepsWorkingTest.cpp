@@ -61,7 +61,8 @@ TEST(KeepsWorking, AfterAFailureOfEachKindStampingErasingCopyingAndSavingWork) {
         }
         answer(driver, path);
         form.comopen->click();
-        const QString message = c.message.contains(u'%') ? c.message.arg(path) : c.message;
+        const QString message =
+            c.message.contains(u'%') ? c.message.arg(QDir::toNativeSeparators(path)) : c.message;
         EXPECT_EQ(takeBoxes(driver), QStringList{message}) << c.name;
         EXPECT_EQ(driver.pageImage(), start) << c.name;
         EXPECT_EQ(form.pic->geometry(), control) << c.name;

@@ -1,6 +1,8 @@
 // A save killed at any moment loses nothing: the file written in place holds the old picture or the new
 // one whole, or else the copy of its old bytes that the save keeps beside it does.
+#ifndef _WIN32
 #include "ChildProcess.h"
+#endif
 #include "SaveSupport.h"
 #include "model/PictureFile.h"
 
@@ -12,12 +14,15 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
 using namespace SaveSupport;
 
+#ifndef _WIN32
 QImage largePicture(int seed) {
     QImage image(3000, 2000, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
@@ -38,8 +43,13 @@ QList<QByteArray> copiesBeside(const QString& folder, const QString& leaf) {
             copies << contentOf(folder + u'/' + entry);
     return copies;
 }
+#endif
 
 TEST(KilledSave, AKillWhileWritingInPlaceLeavesTheOldBytesOnDisk) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a forked child killed while it writes in place: POSIX; a Windows save writes a new file "
+                    "and puts it in place only once whole (QSaveFile)";
+#else
     QTemporaryDir temporary;
     const QString file = temporary.filePath(QStringLiteral("dessin.bmp"));
     // A second name makes the save write into the file itself.
@@ -101,6 +111,7 @@ TEST(KilledSave, AKillWhileWritingInPlaceLeavesTheOldBytesOnDisk) {
     // Else no kill met the save while it wrote, and the case was not tried.
     EXPECT_GT(midway, 0);
     std::printf("[ %d of %d kills met the save while it wrote into the file ]\n", midway, k);
+#endif
 }
 
 } // namespace

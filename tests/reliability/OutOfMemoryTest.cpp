@@ -2,7 +2,9 @@
 // whose undo copy cannot be made leaves the page as it was. The refusal is real: a child process whose
 // address space is held a little above what it uses, so that one more page-sized block is refused.
 #include "../metafile/EmfBuilder.h"
+#ifndef _WIN32
 #include "ChildProcess.h"
+#endif
 #include "SaveSupport.h"
 #include "app/files/PicturePreview.h"
 #include "support/PreviewRead.h"
@@ -12,13 +14,16 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
 
 using namespace SaveSupport;
 
 // The process's address space now, from /proc/self/statm (its first field, in pages).
+#ifndef _WIN32
 rlim_t addressSpaceInUse() {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
@@ -42,8 +47,12 @@ bool liftAddressSpaceLimit() {
     limit.rlim_cur = limit.rlim_max;
     return setrlimit(RLIMIT_AS, &limit) == 0;
 }
+#endif
 
 TEST(OutOfMemory, AClearWhoseUndoCopyCannotBeMadeFailsAndLeavesThePage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "an address-space limit (setrlimit) in a forked child: POSIX; Windows has neither";
+#else
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: an address-space limit stops it";
 #endif
@@ -73,12 +82,16 @@ TEST(OutOfMemory, AClearWhoseUndoCopyCannotBeMadeFailsAndLeavesThePage) {
                (undone ? " undone" : " not undone");
     });
     EXPECT_EQ(result, "M\u00e9moire insuffisante. unchanged / cleared undone");
+#endif
 }
 
 // A picture of another format drawn on the page (a paste from another program, whose image is not the
 // page's format) is converted first; where memory refuses the conversion, the drawing fails with
 // "Mémoire insuffisante." and leaves the page, instead of reading through the null image Qt returns.
 TEST(OutOfMemory, APictureWhoseConversionCannotBeMadeFailsAndLeavesThePage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "an address-space limit (setrlimit) in a forked child: POSIX; Windows has neither";
+#else
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: an address-space limit stops it";
 #endif
@@ -100,12 +113,16 @@ TEST(OutOfMemory, APictureWhoseConversionCannotBeMadeFailsAndLeavesThePage) {
         return outcome + (driver.pageImage() == before ? " unchanged" : " changed");
     });
     EXPECT_EQ(result, "refused unchanged");
+#endif
 }
 
 // Selecting a file whose picture memory refuses shows "Image :" and "(vide)" in the preview, as any
 // file it cannot show, instead of ending the program from inside the dialog; and so does a selection for
 // whose reading thread memory refuses a stack.
 TEST(OutOfMemory, APreviewWhosePictureCannotBeMadeShowsNone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "an address-space limit (setrlimit) in a forked child: POSIX; Windows has neither";
+#else
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: an address-space limit stops it";
 #endif
@@ -129,6 +146,7 @@ TEST(OutOfMemory, APreviewWhosePictureCannotBeMadeShowsNone) {
         });
         EXPECT_EQ(result, "Image : none") << row.refused;
     }
+#endif
 }
 
 } // namespace

@@ -1,27 +1,37 @@
 // Saving when the system refuses: the failure box says why, and the file that was there keeps its bytes,
 // with no temporary file left beside it.
+#ifndef _WIN32
 #include "ChildProcess.h"
 #include "ReadOnlyFolder.h"
+#endif
 #include "SaveSupport.h"
+#ifndef _WIN32
 #include "SmallFileSystem.h"
+#endif
 #include "base/Failure.h"
 #include "model/PictureFile.h"
 
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
 
 using namespace SaveSupport;
 
 QString cannotCreate(const QString& path) {
-    return QStringLiteral("Impossible de cr\u00e9er le fichier ") + path + u'.';
+    return QStringLiteral("Impossible de cr\u00e9er le fichier ") + QDir::toNativeSeparators(path) + u'.';
 }
 const QString writeFailed = QStringLiteral("Erreur d'\u00e9criture dans le flux.");
 
 TEST(SaveFaults, AReadOnlyFolderRefusesANewFileAndTakesTheOldFileInPlace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder that refuses new files to its owner: POSIX modes and mounts; a Windows "
+                    "folder's read-only attribute does not refuse them";
+#else
     QTemporaryDir temporary;
     const QString folder = temporary.filePath(QStringLiteral("lecture-seule"));
     ASSERT_TRUE(QDir().mkdir(folder));
@@ -47,6 +57,7 @@ TEST(SaveFaults, AReadOnlyFolderRefusesANewFileAndTakesTheOldFileInPlace) {
             << qPrintable(name);
         EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("dessin.bmp")}) << qPrintable(name);
     }
+#endif
 }
 
 TEST(SaveFaults, AMissingFolderRefusesTheSaveAndIsNotMade) {
@@ -63,6 +74,9 @@ TEST(SaveFaults, AMissingFolderRefusesTheSaveAndIsNotMade) {
 // shell leaves it: writes fail part way, and the signal that would end the program is the save's to
 // ignore.
 TEST(SaveFaults, AFileSizeLimitFailsTheWritePartWayAndKeepsTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file-size limit (setrlimit) in a forked child: POSIX; a Windows process has none";
+#else
     FormDriver driver;
     const Picture& page = driver.form->page.picture();
     const QTemporaryDir temporary;
@@ -101,9 +115,13 @@ TEST(SaveFaults, AFileSizeLimitFailsTheWritePartWayAndKeepsTheOldFile) {
         EXPECT_EQ(contentOf(path), expected) << c.name;
         EXPECT_EQ(entriesOf(temporary.path()), QStringList{QStringLiteral("dessin.bmp")}) << c.name;
     }
+#endif
 }
 
 TEST(SaveFaults, AFullFileSystemFailsTheWriteAndKeepsTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a small tmpfs in the test's own mount namespace: Linux";
+#else
     const QTemporaryDir temporary;
     const QString folder = temporary.filePath(QStringLiteral("petit"));
     ASSERT_TRUE(QDir().mkdir(folder));
@@ -128,6 +146,7 @@ TEST(SaveFaults, AFullFileSystemFailsTheWriteAndKeepsTheOldFile) {
     driver.form->comsave->click();
     EXPECT_EQ(takeBoxes(driver), QStringList());
     EXPECT_EQ(contentOf(path), PictureFile::bytes(driver.form->page.picture(), path));
+#endif
 }
 
 } // namespace

@@ -1,20 +1,25 @@
 // Links that another user planted in a shared folder (sticky, writable by all, as the system's temporary
 // folder is) never steer a save, whether or not the system's own protection of such links is on: the save
 // follows a link there only when it belongs to the saver or to the folder's owner.
+#ifndef _WIN32
 #include "AsUser.h"
+#endif
 #include "SaveSupport.h"
 #include "model/PictureFile.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
 using namespace SaveSupport;
 
+#ifndef _WIN32
 const Account root{};
 const Account daemonUser{1, 1};
 
@@ -55,8 +60,12 @@ QImage picture() {
         image.setPixel(x, x * 3 / 4, qRgb(0, 0, 0));
     return image;
 }
+#endif
 
 TEST(SharedFolderLinks, ALinkPlantedByAnotherUserIsNotFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sticky shared folders and other users' symbolic links: POSIX; Windows has neither";
+#else
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to make other users' links and to act as another user";
     const Bitmap page{picture(), {}};
@@ -102,6 +111,7 @@ TEST(SharedFolderLinks, ALinkPlantedByAnotherUserIsNotFollowed) {
                   c.followed || c.targetExists ? QStringList{QStringLiteral("dessin.bmp")} : QStringList());
         EXPECT_EQ(entriesOf(shared), QStringList{link.section(u'/', -1)});
     }
+#endif
 }
 
 } // namespace

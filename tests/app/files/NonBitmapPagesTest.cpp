@@ -11,9 +11,11 @@ namespace {
 
 using namespace FileFixtures;
 
+// With its drive on Windows, as FileFixtures::path() gives it.
 QString dataFile(const char* kindFolder, const char* name) {
-    return QDir::cleanPath(QStringLiteral(VALDRINE_FILES_DATA "/../") + QString::fromLatin1(kindFolder) +
-                           u'/' + QString::fromLatin1(name));
+    const QFileInfo file(QStringLiteral(VALDRINE_FILES_DATA "/../") + QString::fromLatin1(kindFolder) + u'/' +
+                         QString::fromLatin1(name));
+    return QDir::cleanPath(file.absoluteFilePath());
 }
 
 void answer(FormDriver& driver, const QString& file) {

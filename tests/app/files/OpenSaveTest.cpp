@@ -127,7 +127,8 @@ TEST(Open, AFailureShowsItsTextAndLeavesThePageAsItWas) {
         const QRect placed = form.pic->geometry();
         answer(driver, file);
         form.comopen->click();
-        EXPECT_EQ(boxTexts(driver), QStringList(QString::fromUtf8(c.box).replace(QLatin1String("%s"), file)))
+        EXPECT_EQ(boxTexts(driver), QStringList(QString::fromUtf8(c.box).replace(
+                                        QLatin1String("%s"), QDir::toNativeSeparators(file))))
             << c.name;
         EXPECT_EQ(driver.pageImage(), before) << c.name;
         EXPECT_EQ(form.pic->geometry(), placed) << c.name;
@@ -215,8 +216,8 @@ TEST(Save, AFileThatCannotBeMadeShowsItsTextAndChangesNothing) {
     FormDriver driver;
     answer(driver, file);
     driver.form->comsave->click();
-    EXPECT_EQ(boxTexts(driver),
-              QStringList(QStringLiteral("Impossible de cr\u00e9er le fichier ") + file + u'.'));
+    EXPECT_EQ(boxTexts(driver), QStringList(QStringLiteral("Impossible de cr\u00e9er le fichier ") +
+                                            QDir::toNativeSeparators(file) + u'.'));
     EXPECT_EQ(entriesOf(folder.path()), QStringList());
 }
 
@@ -235,7 +236,11 @@ TEST(OpenSave, OpenStampSaveUnderANewNameAndImageMagickReadsTheSamePixels) {
     form.comsave->click();
     const QImage theirs = decodedByImageMagick(file);
     if (theirs.isNull())
+#ifdef _WIN32
+        GTEST_SKIP() << "ImageMagick is a Linux program here, which a Windows program cannot start";
+#else
         GTEST_SKIP() << "ImageMagick (/usr/bin/convert) is not installed";
+#endif
     EXPECT_EQ(theirs, page);
 }
 

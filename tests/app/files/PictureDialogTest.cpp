@@ -143,7 +143,12 @@ TEST(PictureDialog, ANameTypedWithoutExtensionOrEndingInADotGetsDotBmp) {
         {Purpose::Save, "point.", "point.bmp"},      {Purpose::Save, "deux..", "deux..bmp"},
         {Purpose::Open, "dessin", "dessin.bmp"},     {Purpose::Open, "pointfinal.", "pointfinal.bmp"},
         {Purpose::Open, "sans-point", "sans-point"}, // the file of that very name
-        {Purpose::Open, "point.", "point."},         {Purpose::Open, "notes.txt", "notes.txt"},
+#ifdef _WIN32
+        {Purpose::Open, "point.", "point"}, // Windows drops a name's final dot: the same file
+#else
+        {Purpose::Open, "point.", "point."},
+#endif
+        {Purpose::Open, "notes.txt", "notes.txt"},
     };
     QTemporaryDir folder;
     writeContent(folder.filePath(QStringLiteral("sans-point")), "x");

@@ -17,7 +17,9 @@
 #include <QToolButton>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -45,8 +47,10 @@ TEST(Preview, ShowsTheSizeOfAPictureItCanLoadAndImageOtherwiseWithoutAnyMessage)
         {"bad icon", "i.ico", bytes({0, 0, 7, 0}), true, "Image :", {-1, -1}, false},
         {"missing", "absent.bmp", {}, false, "Image :", {-1, -1}, false},
         {"folder", "dossier.bmp", {}, false, "Image :", {-1, -1}, false},
+#ifndef _WIN32 // a Windows folder holds neither a named pipe nor a device
         {"named pipe", "tube.bmp", {}, false, "Image :", {-1, -1}, false},
         {"link to a device without end", "zero.bmp", {}, false, "Image :", {-1, -1}, false},
+#endif
     };
     ScriptedDesktop desktop;
     PicturePreview preview(desktop, nullptr);
@@ -59,10 +63,12 @@ TEST(Preview, ShowsTheSizeOfAPictureItCanLoadAndImageOtherwiseWithoutAnyMessage)
             writeContent(file, c.content);
         else if (std::string_view(c.row) == "folder")
             QDir().mkdir(file);
+#ifndef _WIN32
         else if (std::string_view(c.row) == "named pipe")
             mkfifo(QFile::encodeName(file).constData(), 0600); // with no writer: a read would wait forever
         else if (std::string_view(c.row) == "link to a device without end")
             QFile::link(QStringLiteral("/dev/zero"), file);
+#endif
         // Each case follows a good one, so that every change of state shows.
         showRead(preview, path("page-100x50.bmp"));
         showRead(preview, file);
