@@ -51,12 +51,14 @@ void setUpApplication(QApplication& application) {
     // bitmap sans serif, leaves its captions a little air in their buttons ("A propos..." 50 pixels of its
     // 57-pixel button); Liberation Sans, which shares its look, runs two pixels wider and fills them edge
     // to edge (52). Carlito's widths over the captions are as near the face's, a little narrower, and keep
-    // the air (48). Windows has the face itself, or its TrueType twin.
+    // the air (48). Windows has the face's TrueType twin. "Times" is a name that Windows gives Times New
+    // Roman, which Qt does not look up there, so the substitutions say it.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Carlito"),
                                 QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
                                {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
     QFont::insertSubstitutions(QStringLiteral("Times"),
-                               {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+                               {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                                QStringLiteral("DejaVu Serif")});
 }

@@ -40,6 +40,11 @@ QString text(const char* utf8) {
 QFont pixelFont(const char* family, int pixels) {
     QFont font(QString::fromLatin1(family));
     font.setPixelSize(pixels);
+    // Outline faces only: Windows' MS Sans Serif is a bitmap in fixed sizes, of which Qt asks the system
+    // for the one whose letters are as high as the chosen size's cell (the 10-point face for 11 pixels,
+    // which clips "A propos..."), and which no whole-number scale factor enlarges. Its TrueType twin,
+    // Microsoft Sans Serif, then stands in for it there, as Carlito does elsewhere.
+    font.setStyleStrategy(QFont::ForceOutline);
     return font;
 }
 
