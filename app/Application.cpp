@@ -41,7 +41,7 @@ void setUpApplication(QApplication& application) {
     // Qt's file dialog keeps its history, last folder and view in a settings file shared by all Qt
     // programs. The program keeps no settings and writes nothing but the pictures saved: Qt's settings
     // files are looked for under a path that is no folder, so none is read or written. (Windows keeps
-    // them in the registry, which this does not reach.)
+    // them in the registry, which no path reaches: the Windows build's Qt has a dialog without them.)
     for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
         QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null"));
 

@@ -132,8 +132,15 @@ options=(
 # Copied into the prefix after the build: the compiler's run-time and Qt's French texts.
 extras=(libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll qtbase_fr.qm)
 
+# Qt's file dialog keeps its history, last folder and view in the registry, under
+# HKEY_CURRENT_USER\Software\QtProject, which it creates as soon as a dialog is made; the program keeps
+# nothing anywhere. On Windows no QSettings path or format reaches the registry settings, and Qt's Windows
+# font database needs QSettings itself, so the dialog's own source is built without its settings code.
+dialog_source=src/widgets/dialogs/qfiledialog.cpp
+dialog_patch='s|^#if QT_CONFIG(settings)$|#if 0 // the dialog keeps no settings (valdrine)|'
+
 key=$( { echo "$src_version"; dpkg-query -W -f='${Version}\n' g++-mingw-w64-x86-64-posix
-         printf '%s\n' "${options[@]}" "$toolchain" "${extras[@]}"; } | sha256sum | cut -c1-12)
+         printf '%s\n' "${options[@]}" "$toolchain" "${extras[@]}" "$dialog_patch"; } | sha256sum | cut -c1-12)
 root=${VALDRINE_QT_CACHE:-$HOME/.cache/valdrine-qt}
 prefix=$root/qt-$qt_version-mingw-w64-x86_64-$key
 stamp=$prefix/.complete
@@ -205,6 +212,11 @@ cd "$scratch"
 say "fetching qt6-base $src_version into $scratch"
 apt-get source -qq qt6-base="$src_version" >&2 2>"$scratch/apt-source.log" || { cat "$scratch/apt-source.log" >&2; exit 1; }
 source_dir=$(find "$scratch" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+sed -i "$dialog_patch" "$source_dir/$dialog_source"
+if grep -q 'QT_CONFIG(settings)' "$source_dir/$dialog_source" || grep -c '(valdrine)$' "$source_dir/$dialog_source" | grep -qx 0; then
+    say "$dialog_source does not have the settings code this script takes out"
+    exit 1
+fi
 
 rm -rf "$prefix"
 mkdir -p "$prefix"
