@@ -34,7 +34,7 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.dont_write_bytecode = True  # the source folder stays as it is
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 from desktop import SCREEN, Desktop, Failed, missing_tools, wait_for  # noqa: E402
-from pixels import BLACK, Picture, describe  # noqa: E402
+from pixels import Picture, describe  # noqa: E402
 from session import BUTTONS, Session  # noqa: E402
 
 # Debian's Wine looks for the faces it ships (its MS Sans Serif, Tahoma...) only in the prefix's
