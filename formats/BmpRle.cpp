@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <vector>
 
 namespace formats {
 
@@ -138,10 +137,6 @@ VALDRINE_ROW_LOOP Entry RowCodes::row(const Entry& e, std::uint32_t* row) const 
     }
 }
 
-// Below this width the rows are decoded in stored order: they are too short for their order to matter,
-// and the plan (24 bytes a row) would take more than a tenth of the page's memory.
-constexpr int plannedWidth = 64;
-
 } // namespace
 
 std::optional<std::size_t> BmpRle::codesEnd(std::span<const std::uint8_t> data, bool fourBits, int width,
@@ -174,38 +169,16 @@ void BmpRle::decode(std::span<const std::uint8_t> data, bool fourBits, bool topD
                 std::fill_n(out.row(y), out.width, value);
     };
 
-    if (topDown || out.width < plannedWidth) {
-        Entry e;
-        for (int r = 0; r < out.height; ++r) {
-            const int whole = std::min(e.wholeRows, out.height - r);
-            fillRows(topDown ? r : out.height - r - whole, whole, e.fill);
-            r += whole;
-            if (r == out.height)
-                break;
-            e = codes.row(e, out.row(topDown ? r : out.height - 1 - r));
-        }
-        return;
-    }
-
-    // Stored bottom up: writing the page at falling addresses took twice as long as at rising ones, so a
-    // first pass finds where each stored row starts in the codes, and the rows are then decoded top down.
-    std::vector<Entry> entries;
-    entries.reserve(std::size_t(out.height));
-    for (Entry e; int(entries.size()) < out.height;) {
-        if (e.wholeRows > 0) {
-            entries.push_back({0, 0, 1, e.fill});
-            --e.wholeRows;
-        } else {
-            entries.push_back(e);
-            e = codes.row(e, nullptr);
-        }
-    }
-    for (int y = 0; y < out.height; ++y) {
-        const Entry& e = entries[std::size_t(out.height - 1 - y)];
-        if (e.wholeRows > 0)
-            fillRows(y, 1, e.fill);
-        else
-            codes.row(e, out.row(y));
+    // The rows in stored order, whatever it is: a first pass that found where each row starts, so that a
+    // picture stored bottom up was written at rising addresses, cost more than it saved.
+    Entry e;
+    for (int r = 0; r < out.height; ++r) {
+        const int whole = std::min(e.wholeRows, out.height - r);
+        fillRows(topDown ? r : out.height - r - whole, whole, e.fill);
+        r += whole;
+        if (r == out.height)
+            break;
+        e = codes.row(e, out.row(topDown ? r : out.height - 1 - r));
     }
 }
 

@@ -3,6 +3,11 @@
 #include "formats/BmpWriter.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace bmpbench {
 
@@ -175,6 +180,19 @@ formats::BmpFormat rle(std::uint32_t compression) {
     return f;
 }
 
+// The photograph that make-photo.sh made at this size; the run ends when it is missing.
+std::vector<std::uint8_t> photograph(int width, int height) {
+    const std::string path = std::string(VALDRINE_BENCH_PHOTOS) + "/photo-" + std::to_string(width) + "x" +
+                             std::to_string(height) + ".bmp";
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.empty()) {
+        std::fprintf(stderr, "no photograph at %s (bench/formats/make-photo.sh makes it)\n", path.c_str());
+        std::exit(EXIT_FAILURE);
+    }
+    return file;
+}
+
 } // namespace
 
 std::vector<Variant> variants() {
@@ -190,13 +208,15 @@ std::vector<Variant> variants() {
         {"4", plain(4), Content::Photo, true},
         {"1", plain(1), Content::Photo, true},
         {"rle8-lineart", rle(BmpFormat::rle8), Content::LineArt, false},
-        {"rle8-photo", rle(BmpFormat::rle8), Content::Photo, false},
+        {"rle8-photo", rle(BmpFormat::rle8), Content::Dithered, false},
         {"rle4-lineart", rle(BmpFormat::rle4), Content::LineArt, false},
         {"rle4-photo", rle(BmpFormat::rle4), Content::Photo, false},
     };
 }
 
 std::vector<std::uint8_t> makeFile(const Variant& v, int width, int height) {
+    if (v.content == Content::Dithered)
+        return photograph(width, height);
     if (v.format.compression == formats::BmpFormat::rle8 || v.format.compression == formats::BmpFormat::rle4)
         return runLengthFile(v, width, height);
     std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));

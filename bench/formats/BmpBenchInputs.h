@@ -7,10 +7,13 @@
 #include <vector>
 
 // The pictures the BMP benchmarks read and write: each variant of the format at a given size, made in
-// memory (uncompressed ones by our writer, run-length ones by a small encoder of the benchmarks' own).
+// memory (uncompressed ones by our writer, run-length ones by a small encoder of the benchmarks' own),
+// but for the run-length photograph, which ImageMagick makes at build time (make-photo.sh).
 namespace bmpbench {
 
-enum class Content { Photo, LineArt };
+// Photo: a smooth ramp broken by noise; LineArt: thin strokes on white; Dithered: the photograph that
+// ImageMagick reduced to 256 colours.
+enum class Content { Photo, LineArt, Dithered };
 
 struct Variant {
     std::string name;
