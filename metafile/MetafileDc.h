@@ -68,6 +68,7 @@ enum TextAlign : std::uint32_t {
     TaBottom = 8,
     TaBaseline = 24,
     TaVerticalMask = 24,
+    TaRtlReading = 256,
 };
 enum BkMode { Transparent = 1, Opaque = 2 };
 enum PolyFillMode { Alternate = 1, Winding = 2 };

@@ -88,7 +88,8 @@ protected:
     // A region of FILLRGN or PAINTRGN: its rectangles in logical units, as the records give them.
     void fillRegion(const std::vector<QRectF>& logicalRects, const MetafileBrush& brush);
 
-    // Text: `options` are ETO_* (opaque 2, clipped 4); `advances` are logical distances or empty.
+    // Text: `options` are ETO_* (opaque 2, clipped 4, right-to-left reading 0x80); `advances` are logical
+    // distances or empty.
     void textOut(QPointF reference, const QString& text, std::uint32_t options, std::optional<QRectF> box,
                  const std::vector<double>& advances);
 

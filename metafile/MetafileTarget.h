@@ -37,6 +37,7 @@ struct MetafileText {
     double angle = 0;             // degrees, counter-clockwise on the screen
     std::vector<double> advances; // distances from one character to the next, empty if not given
     std::uint32_t align = 0;      // TA_* horizontal and vertical bits
+    bool rightToLeft = false;     // TA_RTLREADING or ETO_RTLREADING: read from right to left
     QColor color = Qt::black;
     bool opaque = false; // fill the text's box with `background`
     QColor background = Qt::white;

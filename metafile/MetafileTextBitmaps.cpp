@@ -42,6 +42,7 @@ void MetafileInterpreter::textOut(QPointF reference, const QString& text, std::u
     for (double d : advances)
         run.advances.push_back(d * xScale);
     run.align = m_dc.textAlign;
+    run.rightToLeft = (m_dc.textAlign & metafile::TaRtlReading) || (options & 0x80); // ETO_RTLREADING
     run.color = m_dc.textColor;
     run.opaque = m_dc.bkMode == metafile::Opaque;
     run.background = m_dc.bkColor;

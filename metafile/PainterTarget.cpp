@@ -1,6 +1,7 @@
 #include "metafile/PainterTarget.h"
 
 #include "metafile/PixelArea.h"
+#include "metafile/ShapedText.h"
 #include "metafile/TriangleShading.h"
 #include "metafile/TriangleSpans.h"
 
@@ -189,7 +190,13 @@ double PainterTarget::drawText(const MetafileText& t) {
     // Each glyph costs its em square: past the record's share the rest of the run is not drawn.
     const qsizetype drawn = m_budget.glyphs(t.text.size(), font.pixelSize());
     m_budget.cover(double(drawn) * font.pixelSize() * font.pixelSize());
-    if (t.advances.size() >= static_cast<std::size_t>(t.text.size())) {
+    if (ShapedText::needed(t.text, t.rightToLeft)) {
+        const ShapedText shaped(t.text.left(drawn), font, t.rightToLeft, t.advances);
+        // A right-to-left text cut short by the budget keeps its start, at the right.
+        const double left = t.rightToLeft ? x + width - shaped.width() : x;
+        for (const QGlyphRun& run : shaped.glyphs())
+            m_painter.drawGlyphRun(QPointF(left, baseline), run);
+    } else if (t.advances.size() >= static_cast<std::size_t>(t.text.size())) {
         double at = x;
         for (qsizetype i = 0; i < drawn; ++i) {
             m_painter.drawText(QPointF(at, baseline), QString(t.text[i]));

@@ -253,7 +253,7 @@ double WmfTarget::drawText(const MetafileText& t) {
     if (t.opaque || t.opaqueRect)
         setColor(m_state.bkColor, t.background, wmr::SetBkColor);
     // Runs after the first are placed from the left end of the whole text along its baseline.
-    std::uint32_t align = t.align & 0x1E;
+    std::uint32_t align = (t.align & 0x1E) | (t.rightToLeft ? std::uint32_t{metafile::TaRtlReading} : 0u);
     QPointF start = t.origin;
     const double radians = t.angle * std::numbers::pi / 180;
     const QPointF along(std::cos(radians), -std::sin(radians));
@@ -267,10 +267,14 @@ double WmfTarget::drawText(const MetafileText& t) {
     setValue(m_state.textAlign, static_cast<int>(align), wmr::SetTextAlign);
     double offset = 0;
     for (const WmfTextRun& run : runs) {
-        useFont(t, run.charSet);
-        writeRun(t, run, start + along * offset, advances);
+        double runWidth = 0;
         for (qsizetype i = run.from; i < run.to && !advances.empty(); ++i)
-            offset += advances[static_cast<std::size_t>(i)];
+            runWidth += advances[static_cast<std::size_t>(i)];
+        useFont(t, run.charSet);
+        // A text read from right to left starts at its right end.
+        const double at = t.rightToLeft && runs.size() > 1 ? width - offset - runWidth : offset;
+        writeRun(t, run, start + along * at, advances);
+        offset += runWidth;
     }
     return width;
 }

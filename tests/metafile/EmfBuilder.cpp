@@ -110,15 +110,21 @@ std::vector<std::uint8_t> EmfBuilder::dib24(int width, int height,
     return out;
 }
 
-std::vector<std::uint8_t> EmfBuilder::textOutW(int x, int y, std::u16string_view text) {
+std::vector<std::uint8_t> EmfBuilder::textOutW(int x, int y, std::u16string_view text,
+                                               const std::vector<std::uint32_t>& dx, std::uint32_t options) {
     std::vector<std::uint8_t> out = u32s({0, 0, 0, 0, 1, f32(1), f32(1)}); // bounds, mode, scales
     const auto count = static_cast<std::uint32_t>(text.size());
     const std::uint32_t stringOffset = 8 + 28 + 40;
-    for (std::uint32_t v :
-         {std::uint32_t(x), std::uint32_t(y), count, stringOffset, 0x100u, 0u, 0u, 0u, 0u, 0u})
+    const std::uint32_t dxOffset = dx.empty() ? 0 : stringOffset + (2 * count + 3) / 4 * 4;
+    for (std::uint32_t v : {std::uint32_t(x), std::uint32_t(y), count, stringOffset, 0x100u | options, 0u, 0u,
+                            0u, 0u, dxOffset})
         put32(out, v);
     for (char16_t c : text)
         put16(out, static_cast<std::uint16_t>(c));
+    if (count % 2 && !dx.empty())
+        put16(out, 0);
+    for (std::uint32_t d : dx)
+        put32(out, d);
     return out;
 }
 

@@ -27,8 +27,11 @@ public:
     // A bottom-up 24-bit DIB header (40 bytes) followed by the pixels given as 0xRRGGBB, top row first.
     static std::vector<std::uint8_t> dib24(int width, int height,
                                            std::initializer_list<std::uint32_t> pixels);
-    // The parameters of EMR_EXTTEXTOUTW for `text` at (x, y), no rectangle, no advances.
-    static std::vector<std::uint8_t> textOutW(int x, int y, std::u16string_view text);
+    // The parameters of EMR_EXTTEXTOUTW for `text` at (x, y), no rectangle, with the advances `dx` when
+    // given and the ETO_* `options` besides ETO_NO_RECT.
+    static std::vector<std::uint8_t> textOutW(int x, int y, std::u16string_view text,
+                                              const std::vector<std::uint32_t>& dx = {},
+                                              std::uint32_t options = 0);
     // The parameters of EMR_STRETCHDIBITS drawing all of `dib` (from dib24) into the given rectangle.
     static std::vector<std::uint8_t> stretchDiBits(int x, int y, int width, int height, int dibWidth,
                                                    int dibHeight, const std::vector<std::uint8_t>& dib);

@@ -124,4 +124,19 @@ std::optional<QImage> drawnByLibwmf(const std::vector<std::uint8_t>& wmf, QSize 
     return QImage(dir.filePath(QStringLiteral("copy.png")));
 }
 
+double inkAgreement(const QImage& ours, const QImage& reference) {
+    const QImage a = onWhite(ours);
+    const QImage b = onWhite(reference);
+    long long both = 0;
+    long long either = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const bool inA = qGray(a.pixel(x, y)) < 128;
+            const bool inB = qGray(b.pixel(x, y)) < 128;
+            both += inA && inB;
+            either += inA || inB;
+        }
+    return either == 0 ? 1 : double(both) / double(either);
+}
+
 } // namespace testsupport

@@ -29,5 +29,8 @@ std::size_t countWmfRecords(const std::vector<std::uint8_t>& wmf, std::uint16_t 
 std::optional<QImage> drawnByLibwmf(const std::vector<std::uint8_t>& wmf, QSize size);
 // The Windows metafile as Inkscape draws it at 96 pixels per inch; nullopt when Inkscape is not installed.
 std::optional<QImage> drawnByInkscape(const std::vector<std::uint8_t>& wmf);
+// Of the pixels darker than mid-grey in either image (over the smaller size, each over white first), the
+// share dark in both: 1 when the ink is the same, whatever the blank around it.
+double inkAgreement(const QImage& ours, const QImage& reference);
 
 } // namespace testsupport

@@ -9,6 +9,11 @@
 #     clipped to a circle, and a mark in each corner of the frame.
 #   scripts: Greek, Cyrillic and Polish text. LibreOffice writes the first two in the Greek and Russian
 #     character sets of Windows metafiles; Inkscape writes the Greek in the Symbol font.
+#   rtl: Hebrew, Arabic and mixed ("abc", Arabic, "123") lines of right-to-left paragraphs in DejaVu Sans
+#     (fonts-dejavu-core), which LibreOffice writes in logical order with TA_RTLREADING, the mixed one as a
+#     text record for each direction. LibreOffice's own render of each file (rtl-lo-emf.png,
+#     rtl-lo-wmf.png) is the reference; it shows an imported picture centred on an A4 page at 96 pixels per
+#     inch, from which the drawing's 8 x 4.5 cm are cut. Needs imagemagick too.
 set -eu
 cd "$(dirname "$0")"
 work=$(mktemp -d)
@@ -40,4 +45,13 @@ done
 for drawing in clips shape-clips; do
     INKSCAPE_PROFILE_DIR="$work/profile" inkscape "$drawing.svg" --export-type=emf \
         --export-filename="$drawing-ink.emf" 2>/dev/null
+done
+for kind in emf wmf; do
+    cp rtl.fodg "$work/rtl-lo.fodg"
+    soffice --headless --convert-to "$kind" --outdir "$work" "$work/rtl-lo.fodg" >/dev/null 2>&1
+    cp "$work/rtl-lo.$kind" .
+    cp "rtl-lo.$kind" "$work/rtl-lo-$kind.$kind"
+    soffice --headless --convert-to png --outdir "$work" "$work/rtl-lo-$kind.$kind" >/dev/null 2>&1
+    /usr/bin/convert "$work/rtl-lo-$kind.png" -background white -flatten -gravity center -crop 302x170+0+0 \
+        +repage -strip "rtl-lo-$kind.png"
 done
