@@ -264,8 +264,11 @@ bool EmfPlayer::playObject(const MetafileRecord& r) {
         pen.width = r.u32(24);
         pen.cosmetic = (pen.style & 0x000F0000u) == 0;
         pen.color = metafileColor(r.u32(32));
-        if (r.u32(28) == 1) // a pen of the null brush draws nothing
+        const std::uint32_t brushStyle = r.u32(28);
+        if (brushStyle == 1) // a pen of the null brush draws nothing
             pen.style = (pen.style & ~0x0Fu) | 5;
+        if (brushStyle == 2 || brushStyle == 3 || brushStyle == 5 || brushStyle == 6)
+            pen.brush = penBrush(r, brushStyle, pen.color);
         const std::uint32_t entries = r.u32(40);
         if ((pen.style & 0x0F) == 7 && entries <= 16 && r.fits(44, std::size_t{entries} * 4))
             for (std::uint32_t i = 0; i < entries; ++i)
@@ -437,6 +440,24 @@ bool EmfPlayer::playShape(const MetafileRecord& r) {
         return false;
     }
     return true;
+}
+
+MetafileBrush EmfPlayer::penBrush(const MetafileRecord& r, std::uint32_t style, const QColor& color) {
+    MetafileBrush brush;
+    brush.style = style;
+    brush.color = color;
+    brush.hatch = r.u32(36);
+    if (style == 2)
+        return brush;
+    // BS_PATTERN's bitmap is monochrome, drawn in the context's colours as a monochrome brush's; a DIB
+    // pattern's keeps its own.
+    if (style == 3 && r.u32(4) >= 8 && r.u32(12) >= 8)
+        brush.pattern =
+            MonochromePattern::bits(r.bytes(r.u32(4) - 8, r.u32(8)), r.bytes(r.u32(12) - 8, r.u32(16)));
+    brush.monochrome = !brush.pattern.isNull();
+    if (brush.pattern.isNull())
+        brush.pattern = recordImage(r, 4, 12);
+    return brush;
 }
 
 QImage EmfPlayer::recordImage(const MetafileRecord& r, std::size_t infoAt, std::size_t bitsAt,

@@ -33,6 +33,8 @@ private:
     // A handle's object: a stock one when its high bit is set, else one the records made.
     std::optional<MetafileObject> object(std::uint32_t handle) const;
     void select(std::uint32_t handle);
+    // The hatch or pattern that an EMR_EXTCREATEPEN of brush style `style` paints with.
+    MetafileBrush penBrush(const formats::MetafileRecord& r, std::uint32_t style, const QColor& color);
     QImage recordImage(const formats::MetafileRecord& r, std::size_t infoAt, std::size_t bitsAt,
                        bool keepAlpha = false);
 

@@ -15,20 +15,22 @@
 // The drawing state of a metafile's device context, as GDI keeps it, shared by the enhanced and the
 // Windows metafile players.
 
-struct MetafilePen {
-    std::uint32_t style = 0; // PS_* style, end cap, join and type bits
-    double width = 0;        // logical units
-    bool cosmetic = true;    // one device pixel wide whatever the mapping
-    QColor color = Qt::black;
-    std::vector<double> dashes; // PS_USERSTYLE lengths, in logical units
-};
-
 struct MetafileBrush {
     std::uint32_t style = 0; // BS_SOLID 0, BS_NULL 1, BS_HATCHED 2, pattern 3, DIB pattern 5 and 6
     QColor color = Qt::white;
     std::uint32_t hatch = 0; // HS_* when hatched
     QImage pattern;          // pattern brushes
     bool monochrome = false; // `pattern` holds bits (MonochromePattern), drawn in the context's colours
+};
+
+struct MetafilePen {
+    std::uint32_t style = 0; // PS_* style, end cap, join and type bits
+    double width = 0;        // logical units
+    bool cosmetic = true;    // one device pixel wide whatever the mapping
+    QColor color = Qt::black;
+    std::vector<double> dashes; // PS_USERSTYLE lengths, in logical units
+    // What a geometric pen of EXTCREATEPEN paints with when not its solid colour: a hatch or a pattern.
+    std::optional<MetafileBrush> brush;
 };
 
 struct MetafileFont {

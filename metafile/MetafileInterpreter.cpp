@@ -172,13 +172,23 @@ double MetafileInterpreter::outputScale() const {
 QPen MetafileInterpreter::outputPen() const {
     // A stroke wider than the picture draws the same as one as wide: keep the stroker's work bounded.
     const double limit = 2 * std::hypot(m_output.width(), m_output.height()) + 2;
-    return MetafileStyles::pen(m_dc.pen, outputScale(), limit, m_dc.miterLimit);
+    QPen pen = MetafileStyles::pen(m_dc.pen, outputScale(), limit, m_dc.miterLimit);
+    if (m_dc.pen.brush && pen.style() != Qt::NoPen)
+        pen.setBrush(outputBrush(*m_dc.pen.brush));
+    return pen;
 }
 
-QBrush MetafileInterpreter::outputBrush() const {
-    if (m_dc.brush.monochrome)
-        return QBrush(MonochromePattern::coloured(m_dc.brush.pattern, m_dc.textColor, m_dc.bkColor));
-    return MetafileStyles::brush(m_dc.brush);
+QBrush MetafileInterpreter::outputBrush(const MetafileBrush& brush) const {
+    if (brush.monochrome)
+        return QBrush(MonochromePattern::coloured(brush.pattern, m_dc.textColor, m_dc.bkColor));
+    // The hatches that are no pattern: solid in the text colour (HS_SOLIDTEXTCLR, HS_DITHEREDTEXTCLR) or
+    // the background colour (HS_SOLIDBKCLR, HS_DITHEREDBKCLR) at the time of drawing. A true-colour
+    // device has no need to dither them.
+    if (brush.style == 2 && (brush.hatch == 8 || brush.hatch == 9))
+        return QBrush(m_dc.textColor);
+    if (brush.style == 2 && (brush.hatch == 10 || brush.hatch == 11))
+        return QBrush(m_dc.bkColor);
+    return MetafileStyles::brush(brush);
 }
 
 MetafileStyle MetafileInterpreter::style(bool fill, bool stroke) const {
@@ -188,7 +198,7 @@ MetafileStyle MetafileInterpreter::style(bool fill, bool stroke) const {
         s.penStyle = m_dc.pen.style;
     }
     if (fill)
-        s.brush = outputBrush();
+        s.brush = outputBrush(m_dc.brush);
     s.opaque = m_dc.bkMode == metafile::Opaque;
     s.background = m_dc.bkColor;
     s.rop2 = m_dc.rop2;

@@ -111,7 +111,7 @@ protected:
 private:
     MetafileStyle style(bool fill, bool stroke) const;
     QPen outputPen() const;
-    QBrush outputBrush() const;
+    QBrush outputBrush(const MetafileBrush& brush) const;
     double outputScale() const;
     void draw(const QPainterPath& logical, bool fill, bool stroke);
     // An ellipse or a part of one in `box` (logical units), between the angles `from` and `from + sweep`
