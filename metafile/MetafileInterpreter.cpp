@@ -335,7 +335,24 @@ void MetafileInterpreter::polyDraw(const QPolygonF& points, const std::vector<st
 }
 
 void MetafileInterpreter::rectangle(const QRectF& box) {
-    draw(rectPath(box), true, true);
+    const QTransform t = toOutput();
+    const bool outlined = (m_dc.pen.style & 0x0F) != 5; // not PS_NULL
+    if (m_pathOpen || !outlined || t.m12() != 0 || t.m21() != 0 || !t.isInvertible()) {
+        draw(rectPath(box), true, true);
+        return;
+    }
+    // An outlined rectangle of GDI covers the device pixels from its left to its right less one, and
+    // from its top to its bottom less one, whichever way the mapping turns it: its outline runs through
+    // the centres of the first and the last, and a border on the frame's edges shows all four sides. A
+    // little short of the centres, so that a drawing on whole pixels rounds them onto those pixels.
+    constexpr double toCentre = 0.5 - 1.0 / 64;
+    const QRectF pixels = t.mapRect(box.normalized());
+    if (pixels.width() < 1 || pixels.height() < 1) {
+        draw(rectPath(box), true, true);
+        return;
+    }
+    const QRectF centres = pixels.adjusted(toCentre, toCentre, -1 + toCentre, -1 + toCentre);
+    draw(rectPath(t.inverted().mapRect(centres)), true, true);
 }
 
 void MetafileInterpreter::roundRect(const QRectF& box, QSizeF corner) {
