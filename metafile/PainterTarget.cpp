@@ -165,7 +165,11 @@ double PainterTarget::drawText(const MetafileText& t) {
         m_painter.fillRect(*t.opaqueRect, t.background);
     if (t.clipRect)
         m_painter.setClipRect(*t.clipRect, Qt::IntersectClip);
-    m_painter.translate(t.origin);
+    // The baseline on a whole row of pixels, as GDI puts the reference point on its device's pixels and
+    // keeps its fonts' ascent and descent in whole pixels: a copy whose reference point moved by a
+    // rounding of its units then draws on the same rows. (Across, the characters' own advances place
+    // them between pixels.)
+    m_painter.translate(t.origin.x(), std::round(t.origin.y()));
     m_painter.rotate(-t.angle);
     double x = 0;
     switch (t.align & 6) {
@@ -178,11 +182,11 @@ double PainterTarget::drawText(const MetafileText& t) {
     default:
         break;
     }
-    double baseline = metrics.ascent(); // TA_TOP
+    double baseline = std::round(metrics.ascent()); // TA_TOP
     if ((t.align & 24) == 24)
         baseline = 0;
     else if (t.align & 8)
-        baseline = -metrics.descent();
+        baseline = -std::round(metrics.descent());
     if (t.opaque && !t.opaqueRect)
         m_painter.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), t.background);
     m_painter.setFont(font);

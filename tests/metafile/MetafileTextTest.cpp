@@ -382,4 +382,48 @@ INSTANTIATE_TEST_SUITE_P(
                         2}),
     [](const testing::TestParamInfo<ManyLettersCase>& row) { return std::string(row.param.name); });
 
+// The first and last rows that hold ink.
+std::pair<int, int> inkRows(const QImage& image) {
+    int first = image.height();
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                first = std::min(first, y);
+                last = y;
+            }
+    return {first, last};
+}
+
+// A line of text in `mapMode` at (20, -y) logical, by `align`, in a font of `height` logical units.
+MetafilePicture lineOfText(std::uint32_t mapMode, std::uint32_t align, int height, int y) {
+    EmfBuilder b(192, 48);
+    b.record(emr::SetMapMode, {mapMode});
+    b.recordBytes(emr::ExtCreateFontIndirectW, EmfBuilder::font(1, height, u"DejaVu Sans"));
+    b.record(emr::SelectObject, {1}).record(emr::SetBkMode, {1}).record(emr::SetTextAlign, {align});
+    b.recordBytes(emr::ExtTextOutW, EmfBuilder::textOutW(20, static_cast<std::uint32_t>(-y), u"Hxgbdq"));
+    return readMetafile(b.bytes());
+}
+
+TEST(MetafileText, TranslatedTextLandsOnTheSameRows) {
+    // Lines in tenths of millimetres and in twips, of cell and em heights about 16 to 27 pixels, by their
+    // top and by their bottom: the copy's units put some reference points a hair's breadth from the
+    // enhanced metafile's, across a half pixel.
+    for (const std::uint32_t mapMode : {2u, 6u}) {
+        const int perTenthMm = mapMode == 6 ? 6 : 1; // twips: about 5.7 a tenth of a millimetre
+        for (const std::uint32_t align : {0u, 8u})
+            for (int size = 40; size <= 70; ++size)
+                for (const int top : {17, 21}) {
+                    const int height = (size % 2 ? size : -size) * perTenthMm;
+                    const int y = (align ? top + 70 : top) * perTenthMm;
+                    const MetafilePicture picture = lineOfText(mapMode, align, height, y);
+                    const std::pair<int, int> drawn = inkRows(picture.shown);
+                    ASSERT_LE(drawn.first, drawn.second);
+                    EXPECT_EQ(inkRows(readMetafile(metafileBytes(picture, true)).shown), drawn)
+                        << "map mode " << mapMode << ", align " << align << ", height " << height << ", at "
+                        << y;
+                }
+    }
+}
+
 } // namespace
