@@ -45,7 +45,9 @@ std::vector<std::uint8_t> EmfToWmf::translate(QSize size, std::size_t shadedTria
     auto units = [&](int pixels) { return static_cast<int>(std::lround(pixels * unitsPerPixel)); };
 
     formats::WmfWriter writer;
-    writer.begin(wmr::SetMapMode).word(8).end(); // MM_ANISOTROPIC: the window maps onto the placed picture
+    // The window maps onto the placed picture, as the program that places it sets the mapping. No
+    // SETMAPMODE: in MM_ANISOTROPIC without a viewport of the file's own, libwmf stretches the picture
+    // unevenly and draws its fonts eight times too high, crowded to their advances.
     writer.begin(wmr::SetWindowOrg).word(0).word(0).end();
     writer.begin(wmr::SetWindowExt).word(units(size.height())).word(units(size.width())).end();
     WmfTarget target(writer, size, unitsPerPixel, shadedTriangleCount);

@@ -250,4 +250,19 @@ TEST(MetafileRoundTrip, SavedNameDecidesOnlyForEnhancedMetafiles) {
         EXPECT_EQ(savesAsPlaceableWmf(row.name), row.placeable) << row.name;
 }
 
+TEST(MetafileRoundTrip, LibwmfDrawsTheCopysTextAsLibreOfficesOwnWindowsMetafile) {
+    // tests/data/metafile/text.fodg through LibreOffice, as an enhanced and as a Windows metafile.
+    const MetafilePicture picture =
+        readMetafile(testsupport::readFile(testsupport::dataPath("metafile/text-lo.emf")));
+    const std::optional<QImage> ours =
+        testsupport::drawnByLibwmf(metafileBytes(picture, true), picture.shown.size());
+    if (!ours)
+        GTEST_SKIP() << "wmf2gd (libwmf-bin) is not installed";
+    const std::optional<QImage> theirs = testsupport::drawnByLibwmf(
+        testsupport::readFile(testsupport::dataPath("metafile/text-lo.wmf")), picture.shown.size());
+    ASSERT_TRUE(theirs && !theirs->isNull() && !ours->isNull());
+    // The same letters where LibreOffice's are, neither wider nor crowded.
+    EXPECT_GE(testsupport::inkAgreement(*ours, *theirs), 0.8);
+}
+
 } // namespace

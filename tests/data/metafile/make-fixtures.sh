@@ -14,6 +14,7 @@
 #     text record for each direction. LibreOffice's own render of each file (rtl-lo-emf.png,
 #     rtl-lo-wmf.png) is the reference; it shows an imported picture centred on an A4 page at 96 pixels per
 #     inch, from which the drawing's 8 x 4.5 cm are cut. Needs imagemagick too.
+#   text: the same frames with Latin lines, whose Windows metafile LibreOffice writes as text records.
 set -eu
 cd "$(dirname "$0")"
 work=$(mktemp -d)
@@ -35,7 +36,7 @@ for drawing in scripts; do
             --export-filename="$drawing-ink.$kind" 2>/dev/null
     done
 done
-for drawing in gradients; do
+for drawing in gradients text; do
     for kind in emf wmf; do
         cp "$drawing.fodg" "$work/$drawing-lo.fodg"
         soffice --headless --convert-to "$kind" --outdir "$work" "$work/$drawing-lo.fodg" >/dev/null 2>&1
