@@ -129,4 +129,22 @@ TEST(RightToLeftText, WindowsMetafileCopyReadsRightToLeft) {
     EXPECT_EQ(aligns, (std::vector<int>{0x118, 0x18, 0x118, 0x18}));
 }
 
+TEST(RightToLeftText, CopyOfTextInTwoCharacterSetsKeepsItsOrder) {
+    // Hebrew then Greek, which the copy writes as two records of their own sets: the Hebrew, first, at
+    // the right end.
+    EmfBuilder b(192, 48);
+    b.recordBytes(emr::ExtCreateFontIndirectW, EmfBuilder::font(1, -24, u"DejaVu Sans"));
+    b.record(emr::SelectObject, {1}).record(emr::SetBkMode, {1}).record(emr::SetTextAlign, {0x100});
+    b.recordBytes(emr::ExtTextOutW, EmfBuilder::textOutW(20, 8, u"אבγδ", {18, 18, 16, 16}));
+    const MetafilePicture picture = readMetafile(b.bytes());
+    const std::vector<std::uint8_t> wmf = metafileBytes(picture, true);
+    int texts = 0;
+    formats::WmfReader(wmf).forEachRecord([&](const formats::MetafileRecord& r) {
+        texts += r.type == wmr::ExtTextOut;
+        return true;
+    });
+    EXPECT_EQ(texts, 2);
+    EXPECT_GE(testsupport::inkAgreement(readMetafile(wmf).shown, picture.shown), 0.8);
+}
+
 } // namespace
