@@ -149,7 +149,8 @@ void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
     MetafileStyle inked = filling;
     inked.brush = QBrush(style.pen.color());
     const double reach = penReach(style);
-    const ClipNeed need = clipNeed(boundsOf(polygons).adjusted(-reach, -reach, reach, reach));
+    const QRectF reached = boundsOf(polygons).adjusted(-reach, -reach, reach, reach);
+    const ClipNeed need = clipNeed(reached);
     if (need == ClipNeed::Hidden)
         return;
     if (need == ClipNeed::None) {
@@ -166,7 +167,6 @@ void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
         writeShape(*dashes, Qt::WindingFill, inked);
         return;
     }
-    const QRectF reached = boundsOf(polygons).adjusted(-reach, -reach, reach, reach);
     if (!m_clipArea) { // too complex a clip to cut to: its records
         writeClip(reached);
         writeShape(polygons, rule, style);
