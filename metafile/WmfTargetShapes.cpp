@@ -76,7 +76,9 @@ void WmfTarget::writeClip(const std::optional<QRectF>& within) {
         // Followed only where the drawing lies: a small one under a large curved clip takes few
         // rectangles, and those on whole pixels.
         const QRect whole(0, 0, unit(m_picture.width()), unit(m_picture.height()));
-        const QRect area = within->toAlignedRect().adjusted(-1, -1, 1, 1) & whole;
+        // Within the picture before it is made whole units: a drawing far away would pass their range.
+        const QRectF near = within->intersected(QRectF(whole).adjusted(-1, -1, 1, 1));
+        const QRect area = near.isValid() ? near.toAlignedRect() & whole : QRect();
         if (!m_clipTraced || m_clipTraced->first != area)
             m_clipTraced = std::pair(area, WmfClip::of(*m_clip, m_scale, area));
         const WmfClip& traced = m_clipTraced->second;

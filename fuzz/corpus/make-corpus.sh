@@ -223,6 +223,9 @@ save("transform-nan", emf([rec(35, struct.pack("<ffffff", float("nan"), 0, 0, 1,
 text = struct.pack("<iiiiIff", 0, 0, 0, 0, 1, 1, 1)
 text += struct.pack("<iiIIIiiiiI", 10, 10, 3, 76, 0x100, 0, 0, 0, 0, 84) + "ABC".encode("utf-16-le") + bytes(2)
 save("text-advances-huge", emf([rec(84, text + struct.pack("<iii", *[0x7FFFFFFF] * 3))]))
+# ... and the same text under an elliptic clip (its clip records once traced past the range of int).
+ellipse = [rec(59), rec(42, struct.pack("<iiii", 8, 8, 60, 60)), rec(60), rec(67, struct.pack("<I", 5))]
+save("text-far-under-clip", emf(ellipse + [rec(84, text + struct.pack("<iii", *[0x7FFFFFFF] * 3))]))
 # Broken: a record of 4 bytes, a record past the end, a header announcing more bytes than the file,
 # a frame of 2^31 units, a polyline announcing 2^30 points.
 good = emf(line)

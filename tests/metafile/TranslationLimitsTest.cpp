@@ -56,8 +56,8 @@ TEST(TranslationLimits, ATransformThatIsNotANumberIsRefused) {
     EXPECT_EQ(wordsOf(wmf, wmr::Polyline), wordsOf(translated(plain), wmr::Polyline));
 }
 
-TEST(TranslationLimits, TextAdvancesPastTheRangeAreHeldToIt) {
-    // ExtTextOutW of "ABC" with advances of 2^31 - 1 units each: their sum passes the range of int.
+// ExtTextOutW of "ABC" with advances of 2^31 - 1 units each: their sum passes the range of int.
+Bytes textOfHugeAdvances() {
     const std::u16string_view text = u"ABC";
     Bytes params = EmfBuilder::textOutW(10, 10, text);
     const std::uint32_t dxOffset = 8 + 28 + 40 + 8; // after the string, padded to 4
@@ -66,8 +66,12 @@ TEST(TranslationLimits, TextAdvancesPastTheRangeAreHeldToIt) {
     for (int i = 0; i < 3; ++i)
         for (std::uint8_t b : EmfBuilder::u32s({0x7FFFFFFF}))
             params.push_back(b);
+    return params;
+}
+
+TEST(TranslationLimits, TextAdvancesPastTheRangeAreHeldToIt) {
     EmfBuilder builder(96, 96);
-    builder.recordBytes(emr::ExtTextOutW, params);
+    builder.recordBytes(emr::ExtTextOutW, textOfHugeAdvances());
     const auto texts = wordsOf(translated(builder), wmr::ExtTextOut);
     ASSERT_EQ(texts.size(), 1u);
     // y, x, count, options, the three characters in two words, then one advance per character.
@@ -75,6 +79,24 @@ TEST(TranslationLimits, TextAdvancesPastTheRangeAreHeldToIt) {
     EXPECT_EQ(texts[0][2], 3);
     for (std::size_t i = 6; i < texts[0].size(); ++i)
         EXPECT_EQ(texts[0][i], 32767) << i;
+}
+
+TEST(TranslationLimits, TextPastTheRangeIsClippedWithinThePicture) {
+    // The same text under an elliptic clip: its clip records are traced where the text may reach,
+    // which is far past the range of int in record units (found by the EMF fuzz target), and are kept
+    // to the picture.
+    EmfBuilder builder(96, 96);
+    builder.record(emr::BeginPath, {}).record(emr::Ellipse, {8, 8, 88, 88}).record(emr::EndPath, {});
+    builder.record(emr::SelectClipPath, {5});
+    builder.recordBytes(emr::ExtTextOutW, textOfHugeAdvances());
+    const Bytes wmf = translated(builder);
+    EXPECT_EQ(wordsOf(wmf, wmr::ExtTextOut).size(), 1u);
+    const auto clips = wordsOf(wmf, wmr::IntersectClipRect);
+    ASSERT_EQ(clips.size(), 1u);
+    for (std::int16_t word : clips[0]) { // bottom, right, top, left, within 96 pixels of 16 units
+        EXPECT_GE(word, 0);
+        EXPECT_LE(word, 96 * 16);
+    }
 }
 
 TEST(TranslationLimits, ABitmapSourcePastTheBitmapIsCutToIt) {
