@@ -148,7 +148,15 @@ void saveFileContent(const QString& path, std::span<const std::uint8_t> content)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         cannotCreate(path);
     const auto size = qint64(content.size());
-    if (file.write(reinterpret_cast<const char*>(content.data()), size) != size || !file.commit())
-        writeFailed(); // the temporary file is removed with `file`
+    // The temporary file is removed with `file` on either failure.
+    if (file.write(reinterpret_cast<const char*>(content.data()), size) != size)
+        writeFailed();
+    // A file that cannot be replaced (another program holds it open) keeps its bytes, as when Linux
+    // refuses the rename.
+    if (!file.commit()) {
+        if (file.error() == QFileDevice::RenameError)
+            cannotCreate(path);
+        writeFailed();
+    }
 #endif
 }

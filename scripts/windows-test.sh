@@ -48,5 +48,5 @@ find /usr/share/fonts/truetype/crosextra /usr/share/fonts/truetype/liberation /u
     -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/cross/wine-run.sh;$qt/bin;$fonts" >/dev/null
 cmake --build "$build" -j "$jobs"
 echo "== Windows (Wine)"
-# The tests of the X server and the formatting check are the Linux suite's.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE x11 -E '^formatting$' "$@"
+# The formatting check is the Linux suite's.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -E '^formatting$' "$@"

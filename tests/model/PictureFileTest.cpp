@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -228,5 +230,24 @@ TEST(PictureFile, AReadOnlyFileRefusesTheSaveAndAReadOnlyFolderTakesItInPlace) {
         EXPECT_EQ(entriesOf(folder.path()), QStringList(QStringLiteral("ancien.bmp")));
     }
 }
+
+#ifdef _WIN32
+// A file that another program holds open without letting it be deleted, as a viewer may, cannot be
+// replaced: the save fails as one that cannot make its file, leaving the old bytes and nothing beside.
+TEST(PictureFile, AFileAnotherProgramHoldsOpenKeepsItsBytes) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("ouvert.bmp"));
+    writeContent(file, "ancien contenu");
+    const HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(file).utf16()),
+                                    GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::string failure = failureOf([&] { PictureFile::write(Bitmap{pattern({5, 5}), {}}, file); });
+    CloseHandle(held);
+    EXPECT_EQ(failure, "Impossible de cr\u00e9er le fichier " + QDir::toNativeSeparators(file).toStdString());
+    EXPECT_EQ(contentOf(file), QByteArray("ancien contenu"));
+    EXPECT_EQ(entriesOf(folder.path()), QStringList(QStringLiteral("ouvert.bmp")));
+}
+#endif
 
 } // namespace
