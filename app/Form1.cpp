@@ -6,6 +6,7 @@
 #include "base/Messages.h"
 #include "model/BitmapFile.h"
 #include "model/Fragments.h"
+#include "model/IconFile.h"
 #include "toolkit/AccessibleControl.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/ImageControl.h"
@@ -100,7 +101,8 @@ TForm1::TForm1(Desktop& desktop_)
     , binding([this](const std::string& failure) { showFailure(failure); }, this)
     , drag(binding, this) {
     setWindowTitle(qtText(Messages::applicationTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/MAINICON.ico")));
+    // Through the program's own icon reader: Qt's would first look through its image format plugins.
+    setWindowIcon(QIcon(QPixmap::fromImage(readEmbeddedIcon(QStringLiteral(":/MAINICON.ico")))));
     setFont(pixelFont("MS Sans Serif", 11));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

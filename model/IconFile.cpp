@@ -4,6 +4,7 @@
 #include "base/Messages.h"
 #include "formats/IcoReader.h"
 
+#include <QFile>
 #include <string>
 
 IconPicture readIcon(std::span<const std::uint8_t> file) {
@@ -32,4 +33,12 @@ IconPicture readIcon(std::span<const std::uint8_t> file) {
     picture.fileBytes.assign(file.begin(), file.end());
     picture.shown = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return picture;
+}
+
+QImage readEmbeddedIcon(const QString& resource) {
+    QFile file(resource);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    return readIcon({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())})
+        .shown;
 }

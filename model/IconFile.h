@@ -2,6 +2,7 @@
 
 #include "model/Picture.h"
 
+#include <QString>
 #include <cstdint>
 #include <span>
 
@@ -11,3 +12,6 @@
 // Failure(Messages::invalidIcon) for a type other than 0 or 1, no image, an image outside the file or
 // one that cannot be decoded.
 IconPicture readIcon(std::span<const std::uint8_t> file);
+
+// The picture of an icon embedded in the program, by its resource path, as readIcon shows it.
+QImage readEmbeddedIcon(const QString& resource);

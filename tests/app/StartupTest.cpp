@@ -118,6 +118,16 @@ TEST(Startup, TheLogoShowsNoWhiteAndItsMarginsAreWhite) {
     EXPECT_EQ(driver.form->Image1->cursor().shape(), Qt::PointingHandCursor);
 }
 
+// The window's icon is the program's icon as Qt's own reader shows it, clear where its mask is set.
+TEST(Startup, TheWindowIconIsTheProgramIcon) {
+    FormDriver driver;
+    const QIcon icon = driver.form->windowIcon();
+    ASSERT_EQ(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+    const QImage expected = QImage(QStringLiteral(":/MAINICON.ico")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(expected.size(), QSize(32, 32));
+    EXPECT_EQ(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), expected);
+}
+
 TEST(Startup, EveryControlFitsTheClientAreaWithoutScrollBars) {
     FormDriver driver;
     EXPECT_EQ(driver.form->client->size(), QSize(689, 513));
