@@ -38,7 +38,7 @@ def status(pid):
 
 def page_sized_regions(pid):
     """The anonymous regions of /proc/PID/smaps that hold at least nine tenths of a page resident. Mappings
-    that follow one another without a gap count as one: advice on part of a block (huge pages) splits
+    that follow one another without a gap count as one: advice on a stretch of a block (huge pages) splits
     its mapping in the kernel's list."""
     regions = []  # [start, end, resident bytes]
     with open("/proc/%d/smaps" % pid) as lines:
@@ -46,7 +46,7 @@ def page_sized_regions(pid):
         for line in lines:
             fields = line.split()
             if fields and "-" in fields[0] and not fields[0].endswith(":"):
-                start, end = (int(part, 16) for part in fields[0].split("-"))
+                start, end = (int(bound, 16) for bound in fields[0].split("-"))
                 anonymous = len(fields) == 5
                 if anonymous and regions and regions[-1][1] == start:
                     regions[-1][1] = end
