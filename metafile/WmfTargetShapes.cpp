@@ -144,12 +144,15 @@ void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
     // Flattened in record units, so that curves keep the precision of the finer unit.
     const QList<QPolygonF> polygons = QTransform::fromScale(m_scale, m_scale).map(path).toSubpathPolygons();
     const Qt::FillRule rule = path.fillRule();
-    const bool wide = stroke && style.pen.widthF() > thinPen;
-    // A filled shape alone, and the pen's strokes as a shape of the pen's colour.
+    // A pen that paints with a hatch or a pattern has no form in a Windows metafile: its strokes are a
+    // shape filled with them, as a wide pen's are.
+    const bool painted = stroke && style.pen.widthF() > 0 && style.pen.brush().style() != Qt::SolidPattern;
+    const bool wide = stroke && (style.pen.widthF() > thinPen || painted);
+    // A filled shape alone, and the pen's strokes as a shape of the pen's colour or pattern.
     MetafileStyle filling = style;
     filling.pen = QPen(Qt::NoPen);
     MetafileStyle inked = filling;
-    inked.brush = QBrush(style.pen.color());
+    inked.brush = style.pen.brush();
     const double reach = penReach(style);
     const QRectF reached = boundsOf(polygons).adjusted(-reach, -reach, reach, reach);
     const ClipNeed need = clipNeed(reached);
@@ -158,8 +161,9 @@ void WmfTarget::drawPath(const QPainterPath& path, const MetafileStyle& style) {
     if (need == ClipNeed::None) {
         writeClip(std::nullopt);
         // Other readers draw a wide pen's dashes solid: the dashes are written as shapes.
-        const std::optional<QList<QPolygonF>> dashes =
-            wide && style.pen.style() != Qt::SolidLine ? penOutline(path, style.pen) : std::nullopt;
+        const std::optional<QList<QPolygonF>> dashes = wide && (style.pen.style() != Qt::SolidLine || painted)
+                                                           ? penOutline(path, style.pen)
+                                                           : std::nullopt;
         if (!dashes) {
             writeShape(polygons, rule, style);
             return;
@@ -217,8 +221,9 @@ void WmfTarget::useStyle(const MetafileStyle& style, Qt::FillRule rule) {
 
 void WmfTarget::drawEllipse(const MetafileEllipse& ellipse, const QPainterPath& path,
                             const MetafileStyle& style) {
-    const bool dashedWide =
-        style.pen.style() != Qt::NoPen && style.pen.style() != Qt::SolidLine && style.pen.widthF() > thinPen;
+    const bool dashedWide = style.pen.style() != Qt::NoPen &&
+                            ((style.pen.style() != Qt::SolidLine && style.pen.widthF() > thinPen) ||
+                             (style.pen.widthF() > 0 && style.pen.brush().style() != Qt::SolidPattern));
     const double reach = penReach(style);
     const QRectF box = QTransform::fromScale(m_scale, m_scale).mapRect(ellipse.box);
     // A box past the record's 16-bit coordinates would be held to them, out of shape.

@@ -107,12 +107,14 @@ TEST_P(PatternPens, PaintWithTheirPattern) {
     pen.insert(pen.end(), c.dib.begin(), c.dib.end());
     b.recordBytes(emr::ExtCreatePen, pen).record(emr::SelectObject, {1});
     b.record(emr::MoveToEx, {8, 48}).record(emr::LineTo, {88, 48});
-    const QImage image = pictures(b).front();
-    QSet<QRgb> painted;
-    for (int y = 42; y <= 54; ++y)
-        for (int x = 12; x <= 84; ++x)
-            painted.insert(image.pixel(x, y) | 0xFF000000);
-    EXPECT_EQ(painted, c.colours);
+    // The copy writes the line as a shape filled with the pattern.
+    for (const QImage& image : pictures(b)) {
+        QSet<QRgb> painted;
+        for (int y = 42; y <= 54; ++y)
+            for (int x = 12; x <= 84; ++x)
+                painted.insert(image.pixel(x, y) | 0xFF000000);
+        EXPECT_EQ(painted, c.colours);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Brushes, PatternPens, testing::ValuesIn(patternPenCases),
