@@ -5,9 +5,10 @@
 
 Starts the program in an X server and window manager of its own, opens through "Ouvrir" a 4000 x 3000
 24-bit BMP that ImageMagick makes, and reads the program's memory from /proc before and after: once the
-picture shows, the program may have grown by at most 1.25 times the page's pixels, with one region of
-its memory as large as the page, and its peak while opening may have passed its size before by at most
-1.5 times them. Exits with 0 when it went so, 77 when a tool is missing, 1 otherwise.
+picture shows, the program's own memory (anonymous and shared) may have grown by at most 1.25 times the
+page's pixels, with one region as large as the page, and its peak resident size while opening may have
+passed its resident size before by at most 1.5 times them. Exits with 0 when it went so, 77 when a tool
+is missing, 1 otherwise.
 """
 
 import argparse
@@ -26,14 +27,15 @@ MIB = 1 << 20
 
 
 def status(pid):
-    """The resident size and its peak so far, in bytes, from /proc/PID/status."""
+    """From /proc/PID/status, in bytes: the resident size, its peak so far, and the part of it that the
+    program owns (anonymous and shared memory, not the pages of the files it maps: libraries, fonts)."""
     values = {}
     with open("/proc/%d/status" % pid) as lines:
         for line in lines:
             key, _, rest = line.partition(":")
-            if key in ("VmRSS", "VmHWM"):
+            if key in ("VmRSS", "VmHWM", "RssAnon", "RssShmem"):
                 values[key] = int(rest.split()[0]) * 1024
-    return values["VmRSS"], values["VmHWM"]
+    return values["VmRSS"], values["VmHWM"], values["RssAnon"] + values["RssShmem"]
 
 
 def page_sized_regions(pid):
@@ -57,13 +59,13 @@ def page_sized_regions(pid):
     return [(start, end, resident) for start, end, resident in regions if resident >= PAGE_BYTES * 9 // 10]
 
 
-def settled_rss(pid):
-    """The resident size once it has stopped moving for a moment."""
-    previous = status(pid)[0]
+def settled(pid):
+    """status(pid) once the resident size has stopped moving for a moment."""
+    previous = status(pid)
     for _ in range(40):
         time.sleep(0.1)
-        now = status(pid)[0]
-        if abs(now - previous) < MIB:
+        now = status(pid)
+        if abs(now[0] - previous[0]) < MIB:
             return now
         previous = now
     return previous
@@ -90,24 +92,27 @@ def main():
     try:
         session.start()
         pid = session.process.pid
-        before = settled_rss(pid)
+        before = settled(pid)
         session.click("Ouvrir")
         session.file_dialog("open", bitmap)
         wait_for("the picture to show on the page", lambda: page_shows(session), 20)
-        after = settled_rss(pid)
+        after = settled(pid)
         peak = status(pid)[1]
         regions = page_sized_regions(pid)
         session.keep("opened")
-        grown = (after - before) / PAGE_BYTES
-        peaked = (peak - before) / PAGE_BYTES
+        grown = (after[0] - before[0]) / PAGE_BYTES
+        owned = (after[2] - before[2]) / PAGE_BYTES
+        peaked = (peak - before[0]) / PAGE_BYTES
         shown = "; ".join("%x-%x with %.2f pages resident" % (start, end, resident / PAGE_BYTES)
                           for start, end, resident in regions)
-        print("e2e memory: %.1f MiB before, %.1f MiB after opening (%.2f pages), peak %.1f MiB (%.2f pages "
-              "above before); page-sized regions: %s" % (before / MIB, after / MIB, grown, peak / MIB, peaked,
-                                                         shown or "none"))
-        if grown > 1.25:
-            raise Failed("opening grew the program by %.2f times the page's pixels, expected at most 1.25"
-                         % grown)
+        print("e2e memory: resident %.1f MiB before, %.1f MiB after opening (%.2f pages, %.2f of them the "
+              "program's own memory), peak %.1f MiB (%.2f pages above before); page-sized regions: %s"
+              % (before[0] / MIB, after[0] / MIB, grown, owned, peak / MIB, peaked, shown or "none"))
+        # The program's own memory: the pages of the libraries and files that the dialog maps on its first
+        # use (about a fifth of a page here) are no copy of the picture, and vary with the desktop.
+        if owned > 1.25:
+            raise Failed("opening grew the program's own memory by %.2f times the page's pixels, expected at "
+                         "most 1.25" % owned)
         # Two copies side by side in one mapping would be one region holding two pages.
         if len(regions) != 1 or regions[0][2] > 1.25 * PAGE_BYTES:
             raise Failed("regions of the page's size resident after opening: %s, expected one page's"
