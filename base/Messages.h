@@ -15,6 +15,9 @@ inline constexpr std::string_view streamRead = "Erreur de lecture du flux";
 inline constexpr std::string_view streamWrite = "Erreur d'\u00e9criture dans le flux";
 inline constexpr std::string_view clipboardFormat = "Format de Presse-papiers non support\u00e9";
 inline constexpr std::string_view clipboardOpen = "Ne peut ouvrir le Presse-papiers";
+// A metafile opened whose drawing gave up past the work a picture may take: shown in part, saved whole.
+inline constexpr std::string_view metafilePartlyDrawn =
+    "MetaFichier trop long \u00e0 dessiner : seule une partie en est affich\u00e9e";
 inline constexpr std::string_view outOfMemory = "M\u00e9moire insuffisante"; // std::bad_alloc
 
 inline std::string unknownExtension(std::string_view extension) {

@@ -1,7 +1,8 @@
 // picture-convert IN OUT: reads IN the way "Ouvrir" does (the kind by its extension) and writes OUT the
 // way "Sauver" does (the picture's own kind), or the picture's pixels as PNG when OUT ends in ".png".
 // On failure (memory refused included) it prints the French message on the error output and exits with 1;
-// a wrong use exits with 2.
+// a wrong use exits with 2. A metafile whose drawing gave up past the work a picture may take is written
+// all the same, its message on the error output.
 #include "base/Failure.h"
 #include "base/Messages.h"
 #include "model/PictureFile.h"
@@ -11,6 +12,7 @@
 #include <QImageWriter>
 #include <cstdio>
 #include <new>
+#include <variant>
 
 namespace {
 
@@ -30,6 +32,10 @@ std::vector<std::uint8_t> pngBytes(const Picture& picture) {
 
 void convert(const QString& in, const QString& out) {
     const Picture picture = PictureFile::read(in);
+    // What "Ouvrir" tells in a box of its own; the picture is written all the same.
+    if (const auto* metafile = std::get_if<MetafilePicture>(&picture); metafile && !metafile->complete)
+        std::fprintf(stderr, "%.*s\n", int(Messages::metafilePartlyDrawn.size()),
+                     Messages::metafilePartlyDrawn.data());
     if (out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
         PictureFile::writeFile(out, pngBytes(picture));
     else

@@ -25,7 +25,11 @@ template <class Player, class Reader> void playSmall(const Reader& reader) {
     image.fill(Qt::white);
     QPainter painter(&image);
     PainterTarget target(painter, RasterOpScan::combinesPixels(reader));
-    Player(reader, target, QSize(playedSide, playedSide)).play();
+    try {
+        Player(reader, target, QSize(playedSide, playedSide)).play();
+    } catch (const RenderBudget::Spent&) {
+        // What opening does too: the picture drawn as far as its work allows.
+    }
 }
 
 // The picture's frame, or a frame of its proportions with maxFramedPixels pixels when it is larger.
@@ -39,7 +43,8 @@ inline QSize framedSize(QSize frame) {
 
 // Renders the picture as opening it does, at framedSize(frame).
 template <class Player, class Reader> void playFramed(const Reader& reader, QSize frame) {
-    const QImage shown = renderOnWhite<Player>(reader, framedSize(frame));
+    const QSize size = framedSize(frame);
+    const MetafileRender shown = renderOnWhite<Player>(reader, size, QImage(size, QImage::Format_RGB32));
     (void)shown;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 using formats::MetafileRecord;
 namespace emr = formats::emr;
@@ -73,8 +74,8 @@ QSize EmfPlayer::pictureSize(const formats::EmfHeader& h) {
                  static_cast<int>(std::lround(std::clamp(height, 0.0, limit))));
 }
 
-QImage EmfPlayer::render(const formats::EmfReader& emf) {
-    return renderOnWhite<EmfPlayer>(emf, pictureSize(emf.header()));
+MetafileRender EmfPlayer::render(const formats::EmfReader& emf, QImage frame) {
+    return renderOnWhite<EmfPlayer>(emf, pictureSize(emf.header()), std::move(frame));
 }
 
 EmfPlayer::EmfPlayer(const formats::EmfReader& emf, MetafileTarget& target, QSize size)

@@ -2,6 +2,7 @@
 
 #include "formats/EmfReader.h"
 #include "metafile/MetafileInterpreter.h"
+#include "metafile/RenderOnWhite.h"
 
 #include <QImage>
 #include <QSize>
@@ -16,8 +17,9 @@ public:
     // The picture's size in pixels at 96 per inch: its frame, or its bounds when the frame is empty.
     // Sides are clamped to 0 and 2^20.
     static QSize pictureSize(const formats::EmfHeader& header);
-    // The picture on white at pictureSize(), ARGB32_Premultiplied.
-    static QImage render(const formats::EmfReader& emf);
+    // The picture on white at pictureSize(), drawn onto `frame`, an RGB32 image of that size whose
+    // pixels are not yet set (see renderOnWhite).
+    static MetafileRender render(const formats::EmfReader& emf, QImage frame);
 
     EmfPlayer(const formats::EmfReader& emf, MetafileTarget& target, QSize size);
     void play();

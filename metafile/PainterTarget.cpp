@@ -2,15 +2,18 @@
 
 #include "metafile/PixelArea.h"
 #include "metafile/ShapedText.h"
+#include "metafile/SpanFill.h"
 #include "metafile/TriangleShading.h"
 #include "metafile/TriangleSpans.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -31,6 +34,56 @@ QPainterPath onWholePixels(const QPainterPath& path) {
     return snapped;
 }
 
+// The rectangle that `path` fills when it is one, its sides upright (extra corners along them allowed).
+std::optional<QRectF> asRectangle(const QPainterPath& path) {
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    if (polygons.size() != 1 || polygons.front().size() < 4)
+        return std::nullopt;
+    const QPolygonF& corners = polygons.front();
+    const QRectF box = corners.boundingRect();
+    double twiceArea = 0;
+    for (qsizetype i = 0; i < corners.size(); ++i) {
+        const QPointF a = corners[i];
+        const QPointF b = corners[(i + 1) % corners.size()];
+        const bool onSide =
+            a.x() == box.left() || a.x() == box.right() || a.y() == box.top() || a.y() == box.bottom();
+        if ((a.x() != b.x() && a.y() != b.y()) || !onSide)
+            return std::nullopt;
+        twiceArea += a.x() * b.y() - b.x() * a.y();
+    }
+    if (box.isEmpty() || std::abs(twiceArea) / 2 != box.width() * box.height())
+        return std::nullopt;
+    return box;
+}
+
+std::vector<QPolygonF> shapePolygons(const QPainterPath& path) {
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    return {polygons.begin(), polygons.end()};
+}
+
+// The whole pixels of `rect` when its sides lie on pixel edges, within the sixteenth of a pixel that a
+// frame given in hundredths of a millimetre leaves at 8192 pixels: anti-aliased or not, it looks the same.
+std::optional<QRect> onPixelEdges(const QRectF& rect) {
+    constexpr double slack = 1.0 / 16;
+    constexpr double limit = 1 << 30;
+    double sides[4] = {rect.left(), rect.top(), rect.right(), rect.bottom()};
+    for (double& v : sides) {
+        if (!(std::abs(v) < limit) || std::abs(v - std::round(v)) > slack)
+            return std::nullopt;
+        v = std::round(v);
+    }
+    return QRect(QPoint(int(sides[0]), int(sides[1])), QPoint(int(sides[2]) - 1, int(sides[3]) - 1));
+}
+
+// The work of a pixel drawn with `brush` (its pattern, if any) in `mode`, anti-aliased or not.
+double pixelWork(const QBrush& brush, QPainter::CompositionMode mode, bool antialiased) {
+    double units =
+        brush.style() == Qt::SolidPattern || brush.style() == Qt::NoBrush ? 1 : RenderBudget::patternPixel;
+    if (mode != QPainter::CompositionMode_SourceOver)
+        units *= RenderBudget::rasterOpPixel;
+    return antialiased ? units * RenderBudget::antialiasedPixel : units;
+}
+
 // The pixels of one band of a shaded triangle at most: the band's colours are worked out in an image of
 // this size, not in one of the triangle.
 constexpr int bandPixels = 1 << 16;
@@ -39,19 +92,58 @@ constexpr int bandPixels = 1 << 16;
 
 PainterTarget::PainterTarget(QPainter& painter, bool aliased)
     : m_painter(painter)
-    , m_aliased(aliased) {
+    , m_aliased(aliased)
+    , m_budget(painter.device() ? double(painter.device()->width()) * painter.device()->height() : 0) {
     m_painter.setRenderHint(QPainter::Antialiasing, !aliased);
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_budget.cover(area(drawnArea())); // the white picture under it all
 }
 
+PainterTarget::~PainterTarget() {
+    drawCover();
+}
+
+bool PainterTarget::coverWholly(const QRect& rect, const QColor& colour) {
+    const QRect device = drawnArea();
+    if (m_clipBounds || m_painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        colour.alpha() != 255 || !rect.contains(device))
+        return false;
+    // Only the first of covers that follow one another is drawn, the last one's colour: the work of one.
+    if (!m_cover)
+        m_budget.work(area(device));
+    m_cover = colour;
+    return true;
+}
+
+void PainterTarget::drawCover() {
+    if (!m_cover)
+        return;
+    m_painter.save();
+    m_painter.resetTransform();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.fillRect(drawnArea(), *m_cover);
+    m_painter.restore();
+    m_cover.reset();
+}
+
 void PainterTarget::setClip(const std::optional<QPainterPath>& clip) {
+    drawCover();
     m_painter.resetTransform();
     m_clipBounds = clip ? std::optional(clip->boundingRect()) : std::nullopt;
-    if (clip)
+    if (clip) {
+        // The painter rasterizes a clip as it fills a shape, and again whenever anti-aliasing is turned
+        // on or off: anti-aliased, a star of 51 points over 8192 pixels took 3.6 s each time. So the clip
+        // is anti-aliased within the budget alone, and what is drawn through a clip that is not, is not.
+        const QPaintDevice* device = m_painter.device();
+        const QRect whole = device ? QRect(0, 0, device->width(), device->height()) : QRect();
+        m_clipAliased = m_aliased || !m_budget.antialias(*clip, true, QPen(Qt::NoPen), whole);
+        antialias(smooth());
         m_painter.setClipPath(m_aliased ? onWholePixels(*clip) : *clip);
-    else
+    } else {
+        m_clipAliased = false;
         m_painter.setClipping(false);
+        antialias(smooth());
+    }
 }
 
 QRect PainterTarget::drawnArea() const {
@@ -125,24 +217,75 @@ void PainterTarget::drawPath(const QPainterPath& path, const MetafileStyle& styl
     if (!applyRop2(style.rop2, pen, brush))
         return;
     m_painter.resetTransform();
-    const double penWidth = pen.style() == Qt::NoPen ? 0 : std::max(1.0, pen.widthF());
-    m_budget.cover(
-        area(path.boundingRect().adjusted(-penWidth, -penWidth, penWidth, penWidth) & QRectF(drawnArea())));
-    m_painter.setRenderHint(QPainter::Antialiasing,
-                            !m_aliased &&
-                                m_budget.antialias(path, brush.style() != Qt::NoBrush, pen, drawnArea()));
+    const QRect drawn = drawnArea();
+    const bool filled = brush.style() != Qt::NoBrush;
+    const bool stroked = pen.style() != Qt::NoPen;
+    const double penWidth = stroked ? std::max(1.0, pen.widthF()) : 0;
+    const double reach =
+        area(path.boundingRect().adjusted(-penWidth, -penWidth, penWidth, penWidth) & QRectF(drawn));
+    // A rectangle on whole pixels looks the same anti-aliased or not, and is filled rectangle-fast.
+    const std::optional<QRectF> rectangle = filled ? asRectangle(path) : std::nullopt;
+    const std::optional<QRect> pixels = rectangle ? onPixelEdges(*rectangle) : std::nullopt;
+    const bool square = pixels.has_value();
+    if (square && !stroked && brush.style() == Qt::SolidPattern && coverWholly(*pixels, brush.color())) {
+        m_budget.cover(reach, 0);
+        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return;
+    }
+    drawCover();
+    const bool antialiased = !m_aliased && !square && m_budget.antialias(path, filled, pen, drawn);
+    const double perPixel = pixelWork(filled ? brush : pen.brush(), m_painter.compositionMode(), antialiased);
+    const double strokeWork = stroked ? std::min(reach, path.length() * penWidth) : 0;
+    m_budget.cover(reach, ((filled ? reach : 0) + strokeWork) * perPixel);
+    antialias(antialiased);
     m_painter.setBackgroundMode(style.opaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.setBackground(style.background);
     const QPainterPath shape = m_aliased ? onWholePixels(path) : path;
-    if (brush.style() != Qt::NoBrush)
-        m_painter.fillPath(shape, brush);
-    if (pen.style() != Qt::NoPen)
-        m_painter.strokePath(shape, pen);
+    if (square && brush.style() == Qt::SolidPattern)
+        m_painter.fillRect(*pixels, brush.color());
+    else if (filled)
+        fill(shape, brush, antialiased);
+    if (stroked)
+        stroke(shape, pen, antialiased);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter.setRenderHint(QPainter::Antialiasing, !m_aliased);
+    antialias(smooth());
+}
+
+void PainterTarget::antialias(bool on) {
+    if (m_painter.testRenderHint(QPainter::Antialiasing) != on)
+        m_painter.setRenderHint(QPainter::Antialiasing, on);
+}
+
+void PainterTarget::fill(const QPainterPath& shape, const QBrush& brush, bool antialiased) {
+    if (!antialiased) {
+        const std::vector<QPolygonF> polygons = shapePolygons(shape);
+        const SpanFill::Crossings crossings = SpanFill::crossings(polygons, drawnArea());
+        if (crossings.most > SpanFill::crowdedEdges) {
+            m_budget.work(crossings.total * RenderBudget::crossingWork);
+            SpanFill::fill(m_painter, polygons, shape.fillRule(), brush, drawnArea());
+            return;
+        }
+    }
+    m_painter.fillPath(shape, brush);
+}
+
+void PainterTarget::stroke(const QPainterPath& shape, const QPen& pen, bool antialiased) {
+    // A wide pen's outline is filled as a shape, with the winding rule.
+    if (!antialiased && pen.widthF() > 1 && RenderBudget::fewDashes(shape, pen)) {
+        QPainterPathStroker stroker(pen);
+        const std::vector<QPolygonF> polygons = shapePolygons(stroker.createStroke(shape));
+        const SpanFill::Crossings crossings = SpanFill::crossings(polygons, drawnArea());
+        if (crossings.most > SpanFill::crowdedEdges) {
+            m_budget.work(crossings.total * RenderBudget::crossingWork);
+            SpanFill::fill(m_painter, polygons, Qt::WindingFill, pen.brush(), drawnArea());
+            return;
+        }
+    }
+    m_painter.strokePath(shape, pen);
 }
 
 double PainterTarget::drawText(const MetafileText& t) {
+    drawCover();
     QFont font = t.font;
     if (t.cellHeight > 0) {
         // Asked for by cell height: the em is what remains once the font's own leading is taken out.
@@ -214,8 +357,6 @@ double PainterTarget::drawText(const MetafileText& t) {
 }
 
 void PainterTarget::drawImage(const MetafileImage& image) {
-    m_budget.cover(area(image.toOutput.mapRect(QRectF(QPointF(0, 0), QSizeF(image.source.size()))) &
-                        QRectF(drawnArea())));
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (image.rop) {
     case 0x008800C6: // SRCAND
@@ -239,14 +380,43 @@ void PainterTarget::drawImage(const MetafileImage& image) {
     default:
         break;
     }
+    const QRectF placed = image.toOutput.mapRect(QRectF(QPointF(0, 0), QSizeF(image.source.size())));
+    const double covered = area(placed & QRectF(drawnArea()));
+    // Stretched upright onto whole pixels, a bitmap looks the same anti-aliased or not; one opaque pixel
+    // so copied is a rectangle of its colour.
+    const std::optional<QRect> pixels =
+        image.toOutput.type() <= QTransform::TxScale ? onPixelEdges(placed) : std::nullopt;
+    const bool square = pixels.has_value();
+    if (square && mode == QPainter::CompositionMode_SourceOver && image.opacity == 1 &&
+        image.source.size() == QSize(1, 1) && image.image.rect().contains(image.source)) {
+        const QColor colour = image.image.pixelColor(image.source.topLeft());
+        if (colour.alpha() == 255) {
+            if (coverWholly(*pixels, colour)) {
+                m_budget.cover(covered, 0);
+                return;
+            }
+            drawCover();
+            m_budget.cover(covered);
+            m_painter.save();
+            m_painter.resetTransform();
+            m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            m_painter.fillRect(*pixels, colour);
+            m_painter.restore();
+            return;
+        }
+    }
+    drawCover();
     // The painter fills the bitmap's outline, as it fills a shape: anti-aliased, it walks every row of
     // the outline's edges, however far a turned bitmap reaches past the picture.
     QPainterPath outline;
     outline.addPolygon(image.toOutput.map(QPolygonF(QRectF(QPointF(0, 0), QSizeF(image.source.size())))));
     outline.closeSubpath();
+    const bool antialiased =
+        smooth() && !square && m_budget.antialias(outline, true, QPen(Qt::NoPen), drawnArea());
+    m_budget.cover(covered, covered * pixelWork(QBrush(Qt::SolidPattern), mode, antialiased) *
+                                (image.opacity < 1 ? RenderBudget::rasterOpPixel : 1));
     m_painter.save();
-    m_painter.setRenderHint(QPainter::Antialiasing,
-                            !m_aliased && m_budget.antialias(outline, true, QPen(Qt::NoPen), drawnArea()));
+    antialias(antialiased);
     m_painter.setTransform(image.toOutput);
     m_painter.setCompositionMode(mode);
     m_painter.setOpacity(image.opacity);
@@ -256,7 +426,9 @@ void PainterTarget::drawImage(const MetafileImage& image) {
 
 void PainterTarget::drawGradient(const QRectF& rect, const QTransform& toOutput, bool vertical,
                                  const QColor& from, const QColor& to) {
-    m_budget.cover(area(toOutput.mapRect(rect) & QRectF(drawnArea())));
+    drawCover();
+    const double covered = area(toOutput.mapRect(rect) & QRectF(drawnArea()));
+    m_budget.cover(covered, covered * RenderBudget::antialiasedPixel);
     QLinearGradient gradient(toOutput.map(rect.topLeft()),
                              toOutput.map(vertical ? rect.bottomLeft() : rect.topRight()));
     gradient.setColorAt(0, from);
@@ -280,7 +452,9 @@ void PainterTarget::drawShadedTriangle(const MetafileTriangle& triangle) {
     const QRect box = spans.within(drawnArea());
     if (box.isEmpty())
         return;
-    m_budget.cover(double(box.width()) * double(box.height()));
+    drawCover();
+    m_budget.cover(double(box.width()) * double(box.height()),
+                   double(box.width()) * double(box.height()) * RenderBudget::shadedPixel);
     // Band by band: the colours of the pixels that the triangle holds in each row of the band, in an
     // image that then fills exactly those pixels, through a polygon of whole pixels that steps from row
     // to row (so that the painter's own rounding of a slanted side cannot leave a gap between two

@@ -3,6 +3,8 @@
 #include "metafile/MetafileTarget.h"
 #include "metafile/RenderBudget.h"
 
+#include <QColor>
+#include <QRect>
 #include <QRectF>
 #include <optional>
 
@@ -16,6 +18,10 @@ class QPainter;
 class PainterTarget : public MetafileTarget {
 public:
     PainterTarget(QPainter& painter, bool aliased);
+    // Draws the last cover still held (see coverWholly).
+    ~PainterTarget() override;
+    PainterTarget(const PainterTarget&) = delete;
+    PainterTarget& operator=(const PainterTarget&) = delete;
 
     void setClip(const std::optional<QPainterPath>& clip) override;
     void drawPath(const QPainterPath& path, const MetafileStyle& style) override;
@@ -35,8 +41,27 @@ private:
     // The part of the painter's device that drawing can reach: the device within the clip's bounds.
     QRect drawnArea() const;
 
+    // Whether shapes are drawn anti-aliased unless the budget says otherwise.
+    bool smooth() const { return !m_aliased && !m_clipAliased; }
+    // Turns anti-aliasing on or off, only if it changes: each change rasterizes the clip again.
+    void antialias(bool on);
+
+    // A shape of one opaque colour over the whole device, without clip, hides all that was drawn before:
+    // it is held rather than drawn, so that covers following one another cost one fill. True when `rect`
+    // in `colour` is such a cover, now held.
+    bool coverWholly(const QRect& rect, const QColor& colour);
+    // Fills the device with the cover held, if any; before anything else is drawn or clipped.
+    void drawCover();
+
+    // Without anti-aliasing, a shape whose rows cross many edges is filled by SpanFill, which Qt's
+    // rasterizer takes the square of their number over.
+    void fill(const QPainterPath& shape, const QBrush& brush, bool antialiased);
+    void stroke(const QPainterPath& shape, const QPen& pen, bool antialiased);
+
     QPainter& m_painter;
     bool m_aliased;
     RenderBudget m_budget;
     std::optional<QRectF> m_clipBounds; // none: no clip
+    std::optional<QColor> m_cover;
+    bool m_clipAliased = false; // the clip in place is drawn without anti-aliasing
 };

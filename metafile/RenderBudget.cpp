@@ -29,13 +29,25 @@ RenderBudget::PixelLimit::~PixelLimit() {
     pixelLimitInScope = m_before;
 }
 
-RenderBudget::RenderBudget()
-    : m_pixelLimit(pixelLimitInScope) {}
+RenderBudget::RenderBudget(double pixels)
+    : m_pixelLimit(pixelLimitInScope)
+    , m_workLimit(pictureWork(pixels)) {}
 
-void RenderBudget::cover(double pixels) {
+double RenderBudget::pictureWork(double pixels) {
+    return std::clamp(64 * pixels, double(1 << 28), 3 * double(1 << 30));
+}
+
+void RenderBudget::cover(double pixels, double units) {
     m_covered += std::max(0.0, pixels);
     if (m_covered > m_pixelLimit)
         throw Exceeded();
+    work(std::max(0.0, units));
+}
+
+void RenderBudget::work(double units) {
+    m_work += units;
+    if (!(m_work <= m_workLimit)) // also when not a number
+        throw Spent();
 }
 
 double RenderBudget::fillCost(const QPainterPath& outline, const QRect& clip) {

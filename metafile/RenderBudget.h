@@ -19,6 +19,14 @@ public:
 
     // Thrown by cover() past the limit that a PixelLimit in scope sets.
     struct Exceeded {};
+    // Thrown by cover() when a drawing would take the picture past its work (pictureWork): what was drawn
+    // before it stays, and nothing more is drawn.
+    struct Spent {};
+
+    // The work that drawing a picture of `pixels` pixels may take in all, in units of a pixel of plain
+    // fill: 64 frames of its size, within 2^28 (a small picture may still draw a great many small
+    // shapes) and 3 x 2^30 (48 frames of the largest, about 1.3 s of filling on one core).
+    static double pictureWork(double pixels);
 
     // While it lives, the renders made on this thread give up (throw Exceeded) once their drawing has
     // covered more than `pixels` pixels. Without one, a render draws everything.
@@ -33,7 +41,8 @@ public:
         double m_before;
     };
 
-    RenderBudget();
+    // A picture of `pixels` pixels (the device drawn on).
+    explicit RenderBudget(double pixels);
 
     // Estimated work units, about a microsecond each at worst: per shape, and for the whole picture.
     static constexpr double shapeShare = double(1 << 17);
@@ -62,11 +71,27 @@ public:
     // the picture's share.
     qsizetype glyphs(qsizetype count, double pixelSize);
 
-    // Counts `pixels` covered by a drawing; throws Exceeded past the limit in scope when it was made.
-    void cover(double pixels);
+    // What a pixel costs beside one of plain fill, as measured on an 8192-pixel frame: a raster
+    // operation or anti-aliasing, a shaded triangle's box, a pattern brush.
+    static constexpr double rasterOpPixel = 1.5;
+    static constexpr double antialiasedPixel = 2;
+    static constexpr double shadedPixel = 2;
+    static constexpr double patternPixel = 8;
+    // What each edge crossing a row costs in a shape filled span by span (SpanFill).
+    static constexpr double crossingWork = 24;
+
+    // Counts `pixels` covered by a drawing of `work` units (a plain fill's, one a pixel, without it):
+    // throws Exceeded past the limit in scope when the budget was made, Spent past the picture's work.
+    void cover(double pixels, double work);
+    void cover(double pixels) { cover(pixels, pixels); }
+    // Counts work that covers no pixel (the edges of a shape crossed row by row); throws Spent past the
+    // picture's work.
+    void work(double units);
 
 private:
     double m_pixelLimit;
+    double m_workLimit;
+    double m_work = 0;
     double m_covered = 0;
     double m_spent = 0;
     double m_glyphPixels = 0;

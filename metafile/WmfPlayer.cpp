@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using formats::MetafileRecord;
 namespace wmr = formats::wmr;
@@ -56,8 +57,8 @@ QSize WmfPlayer::pictureSize(const formats::WmfPlaceableHeader& p) {
     return QSize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
 }
 
-QImage WmfPlayer::render(const formats::WmfReader& wmf) {
-    return renderOnWhite<WmfPlayer>(wmf, pictureSize(wmf.placeable()));
+MetafileRender WmfPlayer::render(const formats::WmfReader& wmf, QImage frame) {
+    return renderOnWhite<WmfPlayer>(wmf, pictureSize(wmf.placeable()), std::move(frame));
 }
 
 WmfPlayer::WmfPlayer(const formats::WmfReader& wmf, MetafileTarget& target, QSize size)

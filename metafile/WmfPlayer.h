@@ -2,6 +2,7 @@
 
 #include "formats/WmfReader.h"
 #include "metafile/MetafileInterpreter.h"
+#include "metafile/RenderOnWhite.h"
 
 #include <QImage>
 #include <QSize>
@@ -17,8 +18,9 @@ class WmfPlayer : MetafileInterpreter {
 public:
     // The picture's size in pixels at 96 per inch: its bounds at its own units per inch.
     static QSize pictureSize(const formats::WmfPlaceableHeader& placeable);
-    // The picture on white at pictureSize(), ARGB32_Premultiplied.
-    static QImage render(const formats::WmfReader& wmf);
+    // The picture on white at pictureSize(), drawn onto `frame`, an RGB32 image of that size whose
+    // pixels are not yet set (see renderOnWhite).
+    static MetafileRender render(const formats::WmfReader& wmf, QImage frame);
 
     WmfPlayer(const formats::WmfReader& wmf, MetafileTarget& target, QSize size);
     void play();

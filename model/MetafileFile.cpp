@@ -8,10 +8,12 @@
 #include "metafile/EmfPlayer.h"
 #include "metafile/EmfToWmf.h"
 #include "metafile/WmfPlayer.h"
+#include "model/PageImage.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -28,16 +30,22 @@ MetafilePicture readMetafile(std::span<const std::uint8_t> file) {
     MetafilePicture picture;
     if (formats::EmfReader::isEnhanced(file)) {
         const formats::EmfReader emf(file);
-        checkSize(EmfPlayer::pictureSize(emf.header()));
+        const QSize size = EmfPlayer::pictureSize(emf.header());
+        checkSize(size);
         picture.enhanced = true;
         picture.fileBytes.assign(emf.bytes().begin(), emf.bytes().end());
-        picture.shown = EmfPlayer::render(emf);
+        MetafileRender drawn = EmfPlayer::render(emf, newPageImage(size));
+        picture.shown = std::move(drawn.image);
+        picture.complete = drawn.complete;
     } else {
         const formats::WmfReader wmf(file);
-        checkSize(WmfPlayer::pictureSize(wmf.placeable()));
+        const QSize size = WmfPlayer::pictureSize(wmf.placeable());
+        checkSize(size);
         picture.enhanced = false;
         picture.fileBytes.assign(file.begin(), file.end());
-        picture.shown = WmfPlayer::render(wmf);
+        MetafileRender drawn = WmfPlayer::render(wmf, newPageImage(size));
+        picture.shown = std::move(drawn.image);
+        picture.complete = drawn.complete;
     }
     return picture;
 }

@@ -15,9 +15,11 @@ inline constexpr int maxMetafileSide = 32767;
 
 // Reads a metafile held whole in memory: an enhanced metafile when the file passes its test (over 100
 // bytes, record type 1, " EMF" at byte 40), else a placeable Windows metafile, and renders its picture
-// frame. Throws Failure(Messages::streamRead) for an enhanced metafile shorter than its header announces,
-// and Failure(Messages::invalidMetafile) for anything else that is not a well-formed metafile of either
-// kind (placeable key or checksum wrong, a record running past the end, a frame over maxMetafilePixels).
+// frame, in a page image (newPageImage): past the work a picture may take, only its first records are drawn
+// (MetafilePicture::complete false). Throws Failure(Messages::streamRead) for an enhanced metafile shorter
+// than its header announces, and Failure(Messages::invalidMetafile) for anything else that is not a
+// well-formed metafile of either kind (placeable key or checksum wrong, a record running past the end, a
+// frame over maxMetafilePixels).
 MetafilePicture readMetafile(std::span<const std::uint8_t> file);
 
 // What readMetafile asks next of a file read in stages, from its first bytes: enough to tell the two kinds

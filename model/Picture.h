@@ -25,6 +25,9 @@ struct MetafilePicture {
     bool enhanced = true;
     std::vector<std::uint8_t> fileBytes;
     QImage shown; // the picture frame's size, ARGB32 premultiplied
+    // False when the drawing gave up past the work a picture may take, showing its first records alone;
+    // saving writes all of them all the same.
+    bool complete = true;
 };
 
 using Picture = std::variant<std::monostate, Bitmap, IconPicture, MetafilePicture>;

@@ -1,7 +1,14 @@
 // "Ouvrir" and "Sauver": the page to and from picture files, through the two picture dialogs.
 #include "app/Form1.h"
+#include "app/QtText.h"
 #include "app/files/PictureDialog.h"
+#include "base/Messages.h"
 #include "model/PictureFile.h"
+#include "toolkit/Desktop.h"
+#include "toolkit/MessageBoxFlags.h"
+
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -22,7 +29,13 @@ void TForm1::comopenClick() {
         return;
     // A picture that fails to read is never put on the page: the page keeps its picture, size and state.
     // Opening takes no undo snapshot; the control takes the new picture's size and the window scrolls.
-    page.replace(PictureFile::read(chosen.fileName()));
+    Picture picture = PictureFile::read(chosen.fileName());
+    const auto* metafile = std::get_if<MetafilePicture>(&picture);
+    const bool partlyDrawn = metafile && !metafile->complete;
+    page.replace(std::move(picture));
+    if (partlyDrawn)
+        desktop.messageBox(qtText(Messages::metafilePartlyDrawn), qtText(Messages::applicationTitle),
+                           MessageBoxFlags::ok | MessageBoxFlags::iconInformation);
 }
 
 void TForm1::comsaveClick() {

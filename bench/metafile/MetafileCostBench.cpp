@@ -1,4 +1,4 @@
-// What the small costly files (tests/metafile/CostlyFiles.h, each under 1 KB) take to open and to save
+// What the small costly files (tests/metafile/CostlyFiles.h, a few kilobytes each) take to open and to save
 // as a Windows metafile at frames of 8192 pixels: the time of each step, its peak memory beyond what the
 // process held before (one run in a child process, whose peak resident size the system reports) and,
 // for saving, the file's size.
@@ -19,25 +19,7 @@
 
 namespace {
 
-struct Costly {
-    const char* name;
-    CostlyFiles::Bytes (*make)();
-};
-
-constexpr int side = 8192;
-
-const Costly costlyFiles[] = {
-    {"star51", [] { return CostlyFiles::selfCrossingStar(side, 51); }},
-    {"zigzagWidePen", [] { return CostlyFiles::wideZigZag(side, 120, 2000); }},
-    {"glyphs100", [] { return CostlyFiles::stackedGlyphs(side, 100); }},
-    {"gradientTriangles3", [] { return CostlyFiles::gradientTriangles(side, 3); }},
-    {"gradientTriangles60", [] { return CostlyFiles::gradientTriangles(side, 60); }},
-    {"gradientRectangle", [] { return CostlyFiles::gradientRectangle(side); }},
-    {"turnedStretches5", [] { return CostlyFiles::rotatedStretches(side, 5); }},
-    {"turnedFarStretch", [] { return CostlyFiles::turnedFarStretch(side, 3'000'000); }},
-    {"emptyFrame", [] { return CostlyFiles::emptyFrame(side); }},
-    {"runLengthBrushes10", [] { return CostlyFiles::runLengthBrushesWithoutData(side, 10); }},
-};
+using Costly = CostlyFiles::Named;
 
 // The peak memory of one step is measured in a child: this program run again for that benchmark alone,
 // told by VALDRINE_PEAK_RUN to do the step once ("work") or nothing ("idle"), then to write its peak
@@ -137,7 +119,7 @@ void saveAsWmf(benchmark::State& state, const Costly& costly) {
 }
 
 const bool registered = [] {
-    for (const Costly& costly : costlyFiles) {
+    for (const Costly& costly : CostlyFiles::atLargestFrame) {
         benchmark::RegisterBenchmark(openName(costly).c_str(), open, costly)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);

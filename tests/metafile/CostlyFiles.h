@@ -3,11 +3,19 @@
 #include <cstdint>
 #include <vector>
 
-// Small metafiles (under 1 KB each) that once cost far more than they can show, one per kind of cost,
-// for the tests and the benchmark. `side` is the picture frame's side in pixels.
+// Small metafiles (a few kilobytes at most) that once cost far more than they can show, one per kind of
+// cost, for the tests and the benchmark. `side` is the picture frame's side in pixels.
 namespace CostlyFiles {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// One file of each kind at the largest frame, as the benchmark measures them and
+// bench/metafile/write-costly-files writes them.
+struct Named {
+    const char* name;
+    Bytes (*make)();
+};
+extern const std::vector<Named> atLargestFrame;
 
 // An enhanced metafile filling one self-crossing star polygon of `points` points (every point joined
 // to the one almost opposite) over the whole frame, in red with no outline: Qt's anti-aliased fill of
@@ -36,5 +44,34 @@ Bytes emptyFrame(int side);
 // An enhanced metafile making `count` pattern brushes from 4096 x 4096 run-length bitmaps that hold no
 // data, then filling the frame with the last one.
 Bytes runLengthBrushesWithoutData(int side, int count);
+
+// A placeable Windows metafile of `count` one-pixel bitmaps (META_STRETCHDIB), each stretched over the
+// frame, in turns of two colours.
+Bytes stretchedPixelsWmf(int side, int count);
+// An enhanced metafile of `count` one-pixel bitmaps (EMR_STRETCHDIBITS) stretched over the frame.
+Bytes stretchedPixels(int side, int count);
+// A filled polygon of `points` points zig-zagging from the frame's top to its bottom and back, as it
+// steps from left to right: every row crosses all its edges. Enhanced, or placeable Windows metafile.
+Bytes zigZagPolygon(int side, int points);
+Bytes zigZagPolygonWmf(int side, int points);
+// An enhanced metafile of `count` rectangles over the frame, in turns of two brushes.
+Bytes frameRectangles(int side, int count);
+// A placeable Windows metafile of `count` PATINVERT pattern blits over the frame, with a hatched brush.
+Bytes xorPatBlts(int side, int count);
+// An enhanced metafile of `count` rectangles over the frame in the line mode R2_XORPEN.
+Bytes xorRectangles(int side, int count);
+// An enhanced metafile of `count` FILLRGN records, each region a band of rectangles over the frame.
+Bytes fillRegions(int side, int count);
+// An enhanced metafile that excludes `count` small rectangles in a grid from its clip, then fills the frame.
+Bytes clipRectangles(int side, int count);
+// An enhanced metafile stroking a zig-zag polyline of `points` points across the frame with a
+// geometric dashed pen `width` pixels wide.
+Bytes wideDashedZigZag(int side, int points, int width);
+// An enhanced metafile of a polyline of `points` points, each a line across the frame, in a dashed
+// one-pixel pen.
+Bytes dashedLines(int side, int points);
+// An enhanced metafile clipped to a self-crossing star path of `points` points over the frame, then
+// filled over the frame.
+Bytes starClip(int side, int points);
 
 } // namespace CostlyFiles
