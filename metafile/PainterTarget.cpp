@@ -336,7 +336,8 @@ double PainterTarget::drawText(const MetafileText& t) {
     m_painter.setPen(t.color);
     // Each glyph costs its em square: past the record's share the rest of the run is not drawn.
     const qsizetype drawn = m_budget.glyphs(t.text.size(), font.pixelSize());
-    m_budget.cover(double(drawn) * font.pixelSize() * font.pixelSize());
+    // Their work is the glyphs' own share (RenderBudget::glyphs), not the picture's.
+    m_budget.cover(double(drawn) * font.pixelSize() * font.pixelSize(), 0);
     if (ShapedText::needed(t.text, t.rightToLeft)) {
         const ShapedText shaped(t.text.left(drawn), font, t.rightToLeft, t.advances);
         // A right-to-left text cut short by the budget keeps its start, at the right.

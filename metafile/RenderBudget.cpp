@@ -34,7 +34,7 @@ RenderBudget::RenderBudget(double pixels)
     , m_workLimit(pictureWork(pixels)) {}
 
 double RenderBudget::pictureWork(double pixels) {
-    return std::clamp(64 * pixels, double(1 << 28), 3 * double(1 << 30));
+    return std::clamp(16 * pixels, double(1 << 27), double(1 << 30));
 }
 
 void RenderBudget::cover(double pixels, double units) {

@@ -24,8 +24,8 @@ public:
     struct Spent {};
 
     // The work that drawing a picture of `pixels` pixels may take in all, in units of a pixel of plain
-    // fill: 64 frames of its size, within 2^28 (a small picture may still draw a great many small
-    // shapes) and 3 x 2^30 (48 frames of the largest, about 1.3 s of filling on one core).
+    // fill: 16 frames of its size, within 2^27 (a small picture may still draw a great many small
+    // shapes) and 2^30 (16 frames of the largest, about half a second of filling on one core).
     static double pictureWork(double pixels);
 
     // While it lives, the renders made on this thread give up (throw Exceeded) once their drawing has

@@ -1,5 +1,6 @@
 #include "metafile/SpanFill.h"
 
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -16,10 +17,16 @@ struct Edge {
     int winding; // +1 downwards, -1 upwards
 };
 
-// The first row (or column) whose centre, + 0.5, lies at or past `at`, held within `low` and `high` so
-// that a coordinate far out still makes an int.
-int firstCentreFrom(double at, int low, int high) {
-    return int(std::ceil(std::clamp(at, double(low), double(high)) - 0.5));
+// The first row (or column) whose centre, + 0.5, lies past `at`, held within `low` and `high` so that a
+// coordinate far out still makes an int. A shape holds the pixels whose centres lie past its top and
+// left sides and up to its bottom and right ones, as Qt's aliased fill takes them.
+int firstCentrePast(double at, int low, int high) {
+    return int(std::floor(std::clamp(at, double(low), double(high)) + 0.5));
+}
+
+// Qt's rasterizer takes the corners in 64ths of a pixel.
+double inSixtyFourths(double v) {
+    return std::round(v * 64) / 64;
 }
 
 // The edges of `polygons` within the rows of `clip`, by first row.
@@ -27,8 +34,9 @@ std::vector<Edge> edgesOf(const std::vector<QPolygonF>& polygons, const QRect& c
     std::vector<Edge> edges;
     for (const QPolygonF& polygon : polygons) {
         for (qsizetype i = 0; i < polygon.size(); ++i) {
-            QPointF a = polygon[i];
-            QPointF b = polygon[(i + 1) % polygon.size()];
+            QPointF a(inSixtyFourths(polygon[i].x()), inSixtyFourths(polygon[i].y()));
+            const QPointF& next = polygon[(i + 1) % polygon.size()];
+            QPointF b(inSixtyFourths(next.x()), inSixtyFourths(next.y()));
             int winding = 1;
             if (a.y() > b.y()) {
                 std::swap(a, b);
@@ -37,9 +45,9 @@ std::vector<Edge> edgesOf(const std::vector<QPolygonF>& polygons, const QRect& c
             if (!(std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) &&
                   std::isfinite(b.y())))
                 continue;
-            const int first = std::max(firstCentreFrom(a.y(), clip.top() - 1, clip.bottom() + 2), clip.top());
+            const int first = std::max(firstCentrePast(a.y(), clip.top() - 1, clip.bottom() + 2), clip.top());
             const int end =
-                std::min(firstCentreFrom(b.y(), clip.top() - 1, clip.bottom() + 2), clip.bottom() + 1);
+                std::min(firstCentrePast(b.y(), clip.top() - 1, clip.bottom() + 2), clip.bottom() + 1);
             if (first >= end)
                 continue;
             const double slope = (b.x() - a.x()) / (b.y() - a.y());
@@ -76,6 +84,15 @@ void SpanFill::fill(QPainter& painter, const std::vector<QPolygonF>& polygons, Q
     if (clip.isEmpty())
         return;
     const std::vector<Edge> edges = edgesOf(polygons, clip);
+    // An opaque colour over an RGB32 picture without clip, as covers and crowded shapes mostly are, is
+    // written into its rows; anything else is drawn through the painter.
+    QPaintDevice* device = painter.device();
+    QImage* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    const bool direct = image && image->format() == QImage::Format_RGB32 && !painter.hasClipping() &&
+                        brush.style() == Qt::SolidPattern && brush.color().alpha() == 255 &&
+                        painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                        image->rect().contains(clip);
+    const QRgb colour = brush.color().rgba();
     painter.save();
     painter.resetTransform();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -87,6 +104,15 @@ void SpanFill::fill(QPainter& painter, const std::vector<QPolygonF>& polygons, Q
     std::vector<std::pair<int, int>> spans;
     int openRow = 0;
     const auto close = [&](int endRow) {
+        if (direct) {
+            for (int y = openRow; y < endRow; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+                for (const auto& [from, to] : open)
+                    std::fill(line + from, line + to, colour);
+            }
+            open.clear();
+            return;
+        }
         for (const auto& [from, to] : open)
             rects.emplace_back(from, openRow, to - from, endRow - openRow);
         open.clear();
@@ -102,12 +128,22 @@ void SpanFill::fill(QPainter& painter, const std::vector<QPolygonF>& polygons, Q
         while (next < edges.size() && edges[next].firstRow <= row)
             active.push_back(edges[next++]);
         std::erase_if(active, [row](const Edge& e) { return e.endRow <= row; });
+        // From one row to the next the edges keep their order but where they cross: sorted by insertion,
+        // a row costs its edges.
+        // Edges that start or cross in numbers (the dashes of a wide pen) are sorted at once instead.
+        const std::size_t mostSwaps = 4 * active.size();
+        std::size_t swaps = 0;
+        for (std::size_t i = 1; i < active.size() && swaps <= mostSwaps; ++i)
+            for (std::size_t j = i; j > 0 && active[j].x < active[j - 1].x && swaps <= mostSwaps;
+                 --j, ++swaps)
+                std::swap(active[j], active[j - 1]);
+        if (swaps > mostSwaps)
+            std::sort(active.begin(), active.end(), [](const Edge& l, const Edge& r) { return l.x < r.x; });
         crossing.clear();
         for (Edge& e : active) {
             crossing.emplace_back(e.x, e.winding);
             e.x += e.slope;
         }
-        std::sort(crossing.begin(), crossing.end());
         spans.clear();
         int winding = 0;
         for (std::size_t i = 0; i + 1 < crossing.size(); ++i) {
@@ -115,8 +151,8 @@ void SpanFill::fill(QPainter& painter, const std::vector<QPolygonF>& polygons, Q
             const bool inside = rule == Qt::OddEvenFill ? (winding & 1) != 0 : winding != 0;
             if (!inside)
                 continue;
-            const int from = firstCentreFrom(crossing[i].first, clip.left(), clip.right() + 1);
-            const int to = firstCentreFrom(crossing[i + 1].first, clip.left(), clip.right() + 1);
+            const int from = firstCentrePast(crossing[i].first, clip.left(), clip.right() + 1);
+            const int to = firstCentrePast(crossing[i + 1].first, clip.left(), clip.right() + 1);
             if (from >= to)
                 continue;
             if (!spans.empty() && spans.back().second >= from)

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <new>
+#include <variant>
 
 namespace {
 
@@ -56,6 +57,9 @@ std::optional<QImage> previewOf(const QString& path) {
     const RenderBudget::PixelLimit limit(RenderBudget::previewPixels);
     try {
         const Picture read = PictureFile::read(path);
+        // Nor is a metafile drawn only in part, past the work a picture may take.
+        if (const auto* metafile = std::get_if<MetafilePicture>(&read); metafile && !metafile->complete)
+            return std::nullopt;
         if (const QImage* shown = shownImage(read))
             return *shown;
     } catch (const Failure&) {

@@ -302,7 +302,8 @@ Bytes wideDashedZigZag(int side, int points, int width) {
 
 Bytes dashedLines(int side, int points) {
     EmfBuilder b(side, side);
-    b.record(emr::CreatePen, {1, 1, 0, 0, 0x000000}); // PS_DASH, cosmetic
+    // PS_GEOMETRIC | PS_DASH, 2 pixels wide: a dash and a gap every 12 pixels.
+    b.record(emr::ExtCreatePen, {1, 0, 0, 0, 0, 0x00010001, 2, 0, 0x000000, 0, 0});
     b.record(emr::SelectObject, {1});
     std::vector<std::pair<int, int>> corners;
     for (int i = 0; i < points; ++i)

@@ -68,7 +68,7 @@ Bytes clipRectangles(int side, int count);
 // geometric dashed pen `width` pixels wide.
 Bytes wideDashedZigZag(int side, int points, int width);
 // An enhanced metafile of a polyline of `points` points, each a line across the frame, in a dashed
-// one-pixel pen.
+// geometric pen 2 pixels wide.
 Bytes dashedLines(int side, int points);
 // An enhanced metafile clipped to a self-crossing star path of `points` points over the frame, then
 // filled over the frame.

@@ -4,6 +4,8 @@
 #include "metafile/RenderBudget.h"
 
 #include "CostlyFiles.h"
+#include "EmfBuilder.h"
+#include "formats/EmfFormat.h"
 #include "model/MetafileFile.h"
 
 #include <QColor>
@@ -102,3 +104,87 @@ TEST(RenderBudget, AWidePenInManyDashesIsNotOutlinedToEstimateItsCost) {
         EXPECT_EQ(RenderBudget::fewDashes(line, row.pen), row.few) << row.name;
     }
 }
+
+namespace {
+
+// The frame of `file` is of one colour where `expected` says so, pixel by pixel.
+QImage uniform(QSize size, QRgb left, QRgb right, int split) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(right);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < split; ++x)
+            image.setPixel(x, y, left);
+    return image;
+}
+
+TEST(RenderBudget, CoversFollowingOneAnotherShowTheLastAndWhatComesAfter) {
+    namespace emr = formats::emr;
+    constexpr int side = 96;
+    constexpr auto s = std::uint32_t(side);
+    const auto withRedCover = [](EmfBuilder& b) -> EmfBuilder& {
+        return b.record(emr::CreateBrushIndirect, {1, 0, 0x0000FF, 0})
+            .record(emr::SelectObject, {1})
+            .record(emr::SelectObject, {0x80000008}) // the null pen
+            .record(emr::Rectangle, {0, 0, s, s});
+    };
+    EmfBuilder dot(side, side);
+    withRedCover(dot)
+        .record(emr::SetPixelV, {5, 5, 0xFF0000})
+        .record(emr::CreateBrushIndirect, {2, 0, 0x00FF00, 0});
+    dot.record(emr::SelectObject, {2}).record(emr::Rectangle, {0, 0, s, s});
+    EmfBuilder xorOver(side, side);
+    withRedCover(xorOver).record(emr::SetRop2, {7}).record(emr::Rectangle, {0, 0, s, s});
+    EmfBuilder clipped(side, side);
+    clipped.record(emr::IntersectClipRect, {0, 0, s / 2, s});
+    withRedCover(clipped);
+    struct Row {
+        const char* name;
+        CostlyFiles::Bytes file;
+        QRgb left; // the colour of the frame's left half
+        QRgb right;
+    };
+    const QRgb red = qRgb(255, 0, 0);
+    const Row rows[] = {
+        {"7 rectangles over the frame, in turns of two brushes", CostlyFiles::frameRectangles(side, 7), red,
+         red},
+        {"a cover, a dot, a green cover", dot.bytes(), qRgb(0, 255, 0), qRgb(0, 255, 0)},
+        {"a cover, then the same red in XOR", xorOver.bytes(), qRgb(0, 0, 0), qRgb(0, 0, 0)},
+        {"a cover through a clip of the left half", clipped.bytes(), red, qRgb(255, 255, 255)},
+        {"3 one-pixel bitmaps stretched over a Windows metafile's frame",
+         CostlyFiles::stretchedPixelsWmf(side, 3), qRgb(0xCC, 0x66, 0x33), qRgb(0xCC, 0x66, 0x33)},
+        {"4 one-pixel bitmaps stretched over an enhanced metafile's frame",
+         CostlyFiles::stretchedPixels(side, 4), qRgb(0x33, 0x66, 0xCC), qRgb(0x33, 0x66, 0xCC)},
+    };
+    for (const Row& row : rows) {
+        const MetafilePicture picture = readMetafile(row.file);
+        EXPECT_TRUE(picture.complete) << row.name;
+        EXPECT_EQ(picture.shown, uniform(QSize(side, side), row.left, row.right, side / 2)) << row.name;
+    }
+}
+
+TEST(RenderBudget, APicturePastItsWorkShowsItsFirstRecordsAlone) {
+    struct Row {
+        const char* name;
+        CostlyFiles::Bytes file;
+        bool complete;
+    };
+    // At 1024 pixels a picture's work is 2^27 units: 85 rectangles of raster operations over the frame,
+    // 64 shaded triangles over half of it. Covers of one colour are drawn once.
+    const Row rows[] = {
+        {"80 XOR rectangles", CostlyFiles::xorRectangles(1024, 80), true},
+        {"200 XOR rectangles", CostlyFiles::xorRectangles(1024, 200), false},
+        {"60 shaded triangles", CostlyFiles::gradientTriangles(1024, 60), true},
+        {"100 shaded triangles", CostlyFiles::gradientTriangles(1024, 100), false},
+        {"400 covers of the frame", CostlyFiles::frameRectangles(1024, 400), true},
+    };
+    for (const Row& row : rows) {
+        const MetafilePicture picture = readMetafile(row.file);
+        EXPECT_EQ(picture.complete, row.complete) << row.name;
+        EXPECT_EQ(picture.shown.size(), QSize(1024, 1024)) << row.name;
+    }
+    // The drawing stops at the same record whatever follows it.
+    EXPECT_EQ(readMetafile(CostlyFiles::xorRectangles(1024, 200)).shown,
+              readMetafile(CostlyFiles::xorRectangles(1024, 1000)).shown);
+}
+
+} // namespace
