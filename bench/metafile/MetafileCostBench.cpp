@@ -119,7 +119,7 @@ void saveAsWmf(benchmark::State& state, const Costly& costly) {
 }
 
 const bool registered = [] {
-    for (const Costly& costly : CostlyFiles::atLargestFrame) {
+    for (const Costly& costly : CostlyFiles::atLargestFrame()) {
         benchmark::RegisterBenchmark(openName(costly).c_str(), open, costly)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);

@@ -1,4 +1,4 @@
-// Writes the small costly metafiles of the benchmark (CostlyFiles::atLargestFrame) into a folder, one
+// Writes the small costly metafiles of the benchmark (CostlyFiles::atLargestFrame()) into a folder, one
 // file each, named after its kind (.emf or .wmf), to be opened and converted by hand:
 //     write-costly-files DIR && picture-convert DIR/star51.emf out.wmf
 #include "CostlyFiles.h"
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         std::fputs("Usage : write-costly-files DOSSIER\n", stderr);
         return 2;
     }
-    for (const CostlyFiles::Named& named : CostlyFiles::atLargestFrame) {
+    for (const CostlyFiles::Named& named : CostlyFiles::atLargestFrame()) {
         const CostlyFiles::Bytes bytes = named.make();
         const bool enhanced = formats::EmfReader::isEnhanced(bytes);
         const std::string path = std::string(argv[1]) + "/" + named.name + (enhanced ? ".emf" : ".wmf");

@@ -97,6 +97,28 @@ struct FailureCase {
     const char* message;
 };
 
+TEST(Convert, AMetafileDrawnInPartIsWrittenWholeWithItsMessage) {
+    // 200 rectangles combined by XOR over a frame of 1024 pixels: past the work of a picture of that size.
+    EmfBuilder b(1024, 1024);
+    b.record(20, {7}); // EMR_SETROP2, R2_XORPEN
+    for (int i = 0; i < 200; ++i)
+        b.record(43, {0, 0, 1024, 1024}); // EMR_RECTANGLE
+    QTemporaryDir folder;
+    const QString in = folder.filePath(QStringLiteral("croisements.emf"));
+    const std::vector<std::uint8_t> bytes = b.bytes();
+    writeContent(in, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    for (const char* out : {"copie.emf", "copie.wmf", "copie.png"}) {
+        const Outcome run = convert({in, folder.filePath(QString::fromLatin1(out))});
+        EXPECT_EQ(run.exitCode, 0) << out;
+        EXPECT_EQ(
+            run.errors,
+            QStringLiteral("MetaFichier trop long \u00e0 dessiner : seule une partie en est affich\u00e9e\n"))
+            << out;
+    }
+    EXPECT_EQ(contentOf(folder.filePath(QStringLiteral("copie.emf"))), contentOf(in));
+    EXPECT_EQ(QImage(folder.filePath(QStringLiteral("copie.png"))).size(), QSize(1024, 1024));
+}
+
 TEST(Convert, AFailurePrintsTheFrenchMessageAndWritesNothing) {
     const FailureCase cases[] = {
         {"unknown extension", "%d/make-fixtures.sh", "copie.bmp",

@@ -332,30 +332,33 @@ Bytes starClip(int side, int points) {
 
 constexpr int largest = 8192;
 
-const std::vector<Named> atLargestFrame = {
-    {"star51", [] { return selfCrossingStar(largest, 51); }},
-    {"zigzagWidePen", [] { return wideZigZag(largest, 120, 2000); }},
-    {"glyphs100", [] { return stackedGlyphs(largest, 100); }},
-    {"gradientTriangles3", [] { return gradientTriangles(largest, 3); }},
-    {"gradientTriangles60", [] { return gradientTriangles(largest, 60); }},
-    {"gradientTriangles250", [] { return gradientTriangles(largest, 250); }},
-    {"gradientRectangle", [] { return gradientRectangle(largest); }},
-    {"turnedStretches5", [] { return rotatedStretches(largest, 5); }},
-    {"turnedFarStretch", [] { return turnedFarStretch(largest, 3'000'000); }},
-    {"emptyFrame", [] { return emptyFrame(largest); }},
-    {"runLengthBrushes10", [] { return runLengthBrushesWithoutData(largest, 10); }},
-    {"stretchedPixelsWmf50", [] { return stretchedPixelsWmf(largest, 50); }},
-    {"stretchedPixels30", [] { return stretchedPixels(largest, 30); }},
-    {"zigzagPolygon900", [] { return zigZagPolygon(largest, 900); }},
-    {"zigzagPolygonWmf900", [] { return zigZagPolygonWmf(largest, 900); }},
-    {"frameRectangles110", [] { return frameRectangles(largest, 110); }},
-    {"xorPatBlts220", [] { return xorPatBlts(largest, 220); }},
-    {"xorRectangles160", [] { return xorRectangles(largest, 160); }},
-    {"fillRegions230", [] { return fillRegions(largest, 230); }},
-    {"clipRectangles225", [] { return clipRectangles(largest, 225); }},
-    {"wideDashedZigZag450", [] { return wideDashedZigZag(largest, 450, 400); }},
-    {"dashedLines100", [] { return dashedLines(largest, 100); }},
-    {"starClip51", [] { return starClip(largest, 51); }},
-};
+const std::vector<Named>& atLargestFrame() {
+    static const std::vector<Named> files = {
+        {"star51", [] { return selfCrossingStar(largest, 51); }},
+        {"zigzagWidePen", [] { return wideZigZag(largest, 120, 2000); }},
+        {"glyphs100", [] { return stackedGlyphs(largest, 100); }},
+        {"gradientTriangles3", [] { return gradientTriangles(largest, 3); }},
+        {"gradientTriangles60", [] { return gradientTriangles(largest, 60); }},
+        {"gradientTriangles250", [] { return gradientTriangles(largest, 250); }},
+        {"gradientRectangle", [] { return gradientRectangle(largest); }},
+        {"turnedStretches5", [] { return rotatedStretches(largest, 5); }},
+        {"turnedFarStretch", [] { return turnedFarStretch(largest, 3'000'000); }},
+        {"emptyFrame", [] { return emptyFrame(largest); }},
+        {"runLengthBrushes10", [] { return runLengthBrushesWithoutData(largest, 10); }},
+        {"stretchedPixelsWmf50", [] { return stretchedPixelsWmf(largest, 50); }},
+        {"stretchedPixels30", [] { return stretchedPixels(largest, 30); }},
+        {"zigzagPolygon900", [] { return zigZagPolygon(largest, 900); }},
+        {"zigzagPolygonWmf900", [] { return zigZagPolygonWmf(largest, 900); }},
+        {"frameRectangles100", [] { return frameRectangles(largest, 100); }},
+        {"xorPatBlts220", [] { return xorPatBlts(largest, 220); }},
+        {"xorRectangles160", [] { return xorRectangles(largest, 160); }},
+        {"fillRegions230", [] { return fillRegions(largest, 230); }},
+        {"clipRectangles225", [] { return clipRectangles(largest, 225); }},
+        {"wideDashedZigZag450", [] { return wideDashedZigZag(largest, 450, 400); }},
+        {"dashedLines100", [] { return dashedLines(largest, 100); }},
+        {"starClip51", [] { return starClip(largest, 51); }},
+    };
+    return files;
+}
 
 } // namespace CostlyFiles

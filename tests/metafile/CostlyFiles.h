@@ -15,7 +15,7 @@ struct Named {
     const char* name;
     Bytes (*make)();
 };
-extern const std::vector<Named> atLargestFrame;
+const std::vector<Named>& atLargestFrame();
 
 // An enhanced metafile filling one self-crossing star polygon of `points` points (every point joined
 // to the one almost opposite) over the whole frame, in red with no outline: Qt's anti-aliased fill of

@@ -42,8 +42,49 @@ QByteArray pngOf(const QImage& image) {
     return png;
 }
 
+// The frame of the files below.
+constexpr int side = 1024;
+
+// Opens, previews and saves `c`: the picture of its frame, the same in the preview, its own kind saved
+// as it was read, a Windows metafile of at most c.largestWmf bytes that reads back, a PNG of its pixels.
+void opensPreviewsAndSaves(const CostCase& c) {
+    QTemporaryDir folder;
+    ScriptedDesktop desktop;
+    PicturePreview preview(desktop, nullptr);
+    const QString file = folder.filePath(QString::fromLatin1(c.name));
+    writeContent(file, asBytes(c.content));
+
+    // Opening: the picture of the frame, drawn in full.
+    const Picture picture = PictureFile::read(file);
+    const auto* metafile = std::get_if<MetafilePicture>(&picture);
+    ASSERT_NE(metafile, nullptr) << c.row;
+    EXPECT_EQ(metafile->shown.size(), QSize(side, side)) << c.row;
+    EXPECT_TRUE(metafile->complete) << c.row;
+
+    // Previewing: the same picture and its size.
+    showRead(preview, file);
+    EXPECT_EQ(preview.captionLine()->text(), QStringLiteral(" (1024x1024)")) << c.row;
+    ASSERT_TRUE(preview.picture().has_value()) << c.row;
+    EXPECT_EQ(*preview.picture(), metafile->shown) << c.row;
+
+    // Saving in its own kind: an enhanced metafile as it was read, a Windows metafile with its
+    // header made anew (22 bytes, as before).
+    EXPECT_EQ(PictureFile::bytes(picture, folder.filePath(QStringLiteral("copie.emf"))).size(),
+              qsizetype(c.content.size()))
+        << c.row;
+
+    // As ".wmf", and as the PNG that picture-convert writes: both read back at the frame's size.
+    const QByteArray wmf = PictureFile::bytes(picture, folder.filePath(QStringLiteral("copie.wmf")));
+    EXPECT_LE(wmf.size(), c.largestWmf) << c.row;
+    writeContent(folder.filePath(QStringLiteral("copie.wmf")), wmf);
+    const Picture again = PictureFile::read(folder.filePath(QStringLiteral("copie.wmf")));
+    EXPECT_EQ(std::get<MetafilePicture>(again).shown.size(), QSize(side, side)) << c.row;
+    const QByteArray png = pngOf(metafile->shown);
+    EXPECT_LE(png.size(), 256 * 1024) << c.row;
+    EXPECT_EQ(QImage::fromData(png).size(), QSize(side, side)) << c.row;
+}
+
 TEST(CostlyFiles, EachOpensPreviewsAndSavesInProportionToWhatItDraws) {
-    constexpr int side = 1024;
     const CostCase cases[] = {
         {"self-crossing star of 51 points", "etoile.emf", CostlyFiles::selfCrossingStar(side, 51), 4096},
         {"zig-zag of 120 points with a wide pen", "zigzag.wmf", CostlyFiles::wideZigZag(side, 120, 500),
@@ -62,41 +103,33 @@ TEST(CostlyFiles, EachOpensPreviewsAndSavesInProportionToWhatItDraws) {
         {"10 run-length pattern brushes without data", "motifs.emf",
          CostlyFiles::runLengthBrushesWithoutData(side, 10), 4096},
     };
-    QTemporaryDir folder;
-    ScriptedDesktop desktop;
-    PicturePreview preview(desktop, nullptr);
     for (const CostCase& c : cases) {
         ASSERT_LT(c.content.size(), 1024u) << c.row;
-        const QString file = folder.filePath(QString::fromLatin1(c.name));
-        writeContent(file, asBytes(c.content));
+        opensPreviewsAndSaves(c);
+    }
+}
 
-        // Opening: the picture of the frame.
-        const Picture picture = PictureFile::read(file);
-        const auto* metafile = std::get_if<MetafilePicture>(&picture);
-        ASSERT_NE(metafile, nullptr) << c.row;
-        EXPECT_EQ(metafile->shown.size(), QSize(side, side)) << c.row;
-
-        // Previewing: the same picture and its size.
-        showRead(preview, file);
-        EXPECT_EQ(preview.captionLine()->text(), QStringLiteral(" (1024x1024)")) << c.row;
-        ASSERT_TRUE(preview.picture().has_value()) << c.row;
-        EXPECT_EQ(*preview.picture(), metafile->shown) << c.row;
-
-        // Saving in its own kind: an enhanced metafile as it was read, a Windows metafile with its
-        // header made anew (22 bytes, as before).
-        EXPECT_EQ(PictureFile::bytes(picture, folder.filePath(QStringLiteral("copie.emf"))).size(),
-                  qsizetype(c.content.size()))
-            << c.row;
-
-        // As ".wmf", and as the PNG that picture-convert writes: both read back at the frame's size.
-        const QByteArray wmf = PictureFile::bytes(picture, folder.filePath(QStringLiteral("copie.wmf")));
-        EXPECT_LE(wmf.size(), c.largestWmf) << c.row;
-        writeContent(folder.filePath(QStringLiteral("copie.wmf")), wmf);
-        const Picture again = PictureFile::read(folder.filePath(QStringLiteral("copie.wmf")));
-        EXPECT_EQ(std::get<MetafilePicture>(again).shown.size(), QSize(side, side)) << c.row;
-        const QByteArray png = pngOf(metafile->shown);
-        EXPECT_LE(png.size(), 256 * 1024) << c.row;
-        EXPECT_EQ(QImage::fromData(png).size(), QSize(side, side)) << c.row;
+// The files of a few kilobytes whose records each cover the frame, or cross it hundreds of times.
+TEST(CostlyFiles, EachOfAFewKilobytesOpensInFullPreviewsAndSaves) {
+    const CostCase cases[] = {
+        {"50 one-pixel bitmaps stretched over the frame", "points.wmf",
+         CostlyFiles::stretchedPixelsWmf(side, 50), 4096},
+        {"30 one-pixel bitmaps stretched over the frame", "points.emf",
+         CostlyFiles::stretchedPixels(side, 30), 4096},
+        {"a zig-zag polygon of 900 points", "zigzag.emf", CostlyFiles::zigZagPolygon(side, 900), 4096},
+        {"a zig-zag polygon of 900 points", "zigzag.wmf", CostlyFiles::zigZagPolygonWmf(side, 900), 4096},
+        {"100 rectangles over the frame in turns of two brushes", "cadres.emf",
+         CostlyFiles::frameRectangles(side, 100), 8192},
+        {"40 regions over the frame", "regions.emf", CostlyFiles::fillRegions(side, 40), 8192},
+        // Saved as ".wmf", its dashes are written as shapes.
+        {"a zig-zag of 450 points in a wide dashed pen", "tirets.emf",
+         CostlyFiles::wideDashedZigZag(side, 450, 50), 1 << 20},
+        {"100 lines in a dashed pen", "lignes.emf", CostlyFiles::dashedLines(side, 100), 4096},
+        {"a star-shaped clip", "etoile.emf", CostlyFiles::starClip(side, 51), 4096},
+    };
+    for (const CostCase& c : cases) {
+        ASSERT_LE(c.content.size(), 4096u) << c.row;
+        opensPreviewsAndSaves(c);
     }
 }
 

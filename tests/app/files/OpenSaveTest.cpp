@@ -1,7 +1,9 @@
 #include "app/files/PictureDialog.h"
+#include "metafile/CostlyFiles.h"
 #include "model/BitmapFile.h"
 #include "model/FileFixtures.h"
 #include "support/FormDriver.h"
+#include "toolkit/MessageBoxFlags.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -242,6 +244,51 @@ TEST(OpenSave, OpenStampSaveUnderANewNameAndImageMagickReadsTheSamePixels) {
         GTEST_SKIP() << "ImageMagick (/usr/bin/convert) is not installed";
 #endif
     EXPECT_EQ(theirs, page);
+}
+
+} // namespace
+
+namespace {
+
+// 200 rectangles over a frame of 1024 pixels combined with the screen by XOR: past the work of a picture
+// of that size, which draws 85 of them. Two of them draw in full.
+QByteArray xorRectangles(int count) {
+    const CostlyFiles::Bytes bytes = CostlyFiles::xorRectangles(1024, count);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+TEST(Open, AMetafileDrawnInPartIsShownWithABoxThatSaysSoAndSavedWhole) {
+    struct Row {
+        int rectangles;
+        QStringList boxes;
+    } const rows[] = {
+        {2, {}},
+        {200,
+         {QStringLiteral("MetaFichier trop long \u00e0 dessiner : seule une partie en est affich\u00e9e")}},
+    };
+    for (const Row& row : rows) {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("croisements.emf"));
+        writeContent(file, xorRectangles(row.rectangles));
+        FormDriver driver;
+        TForm1& form = *driver.form;
+        answer(driver, file);
+        form.comopen->click();
+        EXPECT_EQ(boxTexts(driver), row.boxes) << row.rectangles;
+        for (const ScriptedDesktop::Box& box : driver.desktop.boxes) {
+            EXPECT_EQ(box.caption, QStringLiteral("Valdrine"));
+            EXPECT_EQ(box.flags, MessageBoxFlags::ok | MessageBoxFlags::iconInformation);
+        }
+        const auto* shown = std::get_if<MetafilePicture>(&form.page.picture());
+        ASSERT_NE(shown, nullptr) << row.rectangles;
+        EXPECT_EQ(shown->shown.size(), QSize(1024, 1024)) << row.rectangles;
+
+        // Saving writes every record, drawn or not.
+        const QString saved = folder.filePath(QStringLiteral("copie.emf"));
+        answer(driver, saved);
+        form.comsave->click();
+        EXPECT_EQ(contentOf(saved), contentOf(file)) << row.rectangles;
+    }
 }
 
 } // namespace
