@@ -114,7 +114,12 @@ bool PictureDialog::run() {
     else if (QLineEdit* edit = fileNameEdit(*this))
         edit->setText(m_fileName); // none yet, or a name whose folder is gone, which Qt cannot select
     m_preview->clearPicture();
-    if (!m_desktop.execDialog(*this))
+    const bool confirmed = m_desktop.execDialog(*this);
+    // Hidden, the dialog keeps no window of the system's, nor the pixels of its backing store: made
+    // again at the next use.
+    if (!isVisible())
+        destroy();
+    if (!confirmed)
         return false;
     const QStringList chosen = selectedFiles();
     if (chosen.isEmpty())

@@ -24,7 +24,8 @@ public:
     PictureDialog(Purpose purpose, Desktop& desktop, QWidget* owner);
 
     // Runs the dialog modally through the desktop, proposing the remembered name and file type, with an
-    // empty preview, emptied again on confirmation. On confirmation stores the full name and the file type,
+    // empty preview, emptied again on confirmation; once hidden, the dialog gives back its window of the
+    // system's (made again at the next run). On confirmation stores the full name and the file type,
     // makes the chosen file's folder the process's current directory, as the platform's dialog does, and
     // returns true.
     bool run();

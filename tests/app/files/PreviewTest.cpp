@@ -84,8 +84,8 @@ TEST(Preview, ShowsTheSizeOfAPictureItCanLoadAndImageOtherwiseWithoutAnyMessage)
 }
 
 // The file confirmed is read again by the opener: the hidden dialog keeps no copy of its picture, which
-// would stay beside the page as large as it.
-TEST(Preview, AConfirmedChoiceLeavesNoPictureInTheDialog) {
+// would stay beside the page as large as it, nor its window's backing store.
+TEST(Preview, AConfirmedChoiceLeavesNoPictureNorWindowInTheDialog) {
     QTemporaryDir folder;
     const QString good = folder.filePath(QStringLiteral("photo.bmp"));
     QFile::copy(path("page-100x50.bmp"), good);
@@ -106,6 +106,7 @@ TEST(Preview, AConfirmedChoiceLeavesNoPictureInTheDialog) {
     ASSERT_TRUE(dialog.run());
     EXPECT_EQ(dialog.fileName(), good);
     EXPECT_FALSE(preview.picture().has_value());
+    EXPECT_EQ(dialog.windowHandle(), nullptr);
 }
 
 TEST(Preview, TheDialogsSelectionLoadsThePreviewAndEachShowingStartsEmpty) {
