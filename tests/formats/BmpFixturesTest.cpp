@@ -3,7 +3,9 @@
 #include "BmpTestSupport.h"
 #include "formats/BmpReader.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 
 using namespace bmptest;
@@ -115,6 +117,39 @@ TEST(BmpFixtures, ShortPixelData) {
             }
             expectSamePixels(decode(cut), expected, std::string(f.name) + " cut to " + std::to_string(keep),
                              f.compared);
+        }
+    }
+}
+
+// The stored rows given a band at a time, as opening reads them from the file, of one to three rows and
+// with the last band cut inside its row: the same pixels as the whole data.
+TEST(BmpFixtures, RowsInBandsDecodeLikeTheWholeData) {
+    for (const Fixture& f : fixtures) {
+        if (f.compression == BmpFormat::rle8 || f.compression == BmpFormat::rle4)
+            continue;
+        const Bytes file = readFile(path(f.name, ".bmp"));
+        const auto header = formats::BmpReader::readHeader(file);
+        const std::size_t rowBytes = header.dib.rowBytes;
+        const std::size_t pixelBytes = file.size() - header.pixelOffset;
+        for (const std::size_t given : {pixelBytes, pixelBytes - rowBytes / 2}) {
+            const Bytes cut(file.begin(), file.begin() + std::ptrdiff_t(header.pixelOffset + given));
+            const Picture whole = decode(cut);
+            for (const std::size_t rows : {1, 2, 3}) {
+                const std::string what = std::string(f.name) + ", " + std::to_string(given) +
+                                         " bytes in bands of " + std::to_string(rows) + " rows";
+                Picture banded = whole;
+                std::fill(banded.pixels.begin(), banded.pixels.end(), 0u);
+                const formats::PixelBuffer out{banded.pixels.data(), banded.width, banded.height,
+                                               std::ptrdiff_t(banded.width) * 4};
+                int next = 0;
+                for (std::size_t at = 0; at < given; at += rows * rowBytes) {
+                    const std::span<const std::uint8_t> band(cut.data() + header.pixelOffset + at,
+                                                             std::min(rows * rowBytes, given - at));
+                    next = formats::BmpReader::decodeStoredRows(header.dib, band, next, out);
+                }
+                formats::BmpReader::whiteStoredRows(header.dib, next, out);
+                expectSamePixels(banded, whole, what);
+            }
         }
     }
 }
