@@ -63,6 +63,7 @@ void PageSnapshot::saveBefore(const QImage& page, const QRect& area) {
     // row of tiles they are kept as one rectangle, whose rows are copied whole.
     std::vector<QRect> runs; // in tiles: the first, how many, the row
     std::size_t pixels = 0;
+    std::size_t tiles = 0;
     for (int ty = inside.top() / tileSize; ty <= inside.bottom() / tileSize; ++ty) {
         for (int tx = inside.left() / tileSize; tx <= inside.right() / tileSize; ++tx) {
             const int index = ty * m_tilesAcross + tx;
@@ -74,13 +75,15 @@ void PageSnapshot::saveBefore(const QImage& page, const QRect& area) {
                 runs.emplace_back(tx, ty, 1, 1);
             const QRect tile = tileRect(index);
             pixels += std::size_t(tile.width()) * std::size_t(tile.height());
+            ++tiles;
         }
     }
     if (runs.empty())
         return;
     auto block = std::make_unique_for_overwrite<QRgb[]>(pixels);
     adviseHugePages(block.get(), pixels * sizeof(QRgb));
-    m_tiles.reserve(m_tiles.size() + pixels / (tileSize * tileSize) + runs.size());
+    // Made room for first, so that nothing below can fail once a tile is marked saved.
+    m_tiles.reserve(m_tiles.size() + tiles);
     m_blocks.reserve(m_blocks.size() + 1);
     QRgb* at = block.get();
     for (const QRect& run : runs) {
