@@ -1,5 +1,6 @@
 #include "metafile/PainterTarget.h"
 
+#include "metafile/MetafileStyles.h"
 #include "metafile/PixelArea.h"
 #include "metafile/ShapedText.h"
 #include "metafile/SpanFill.h"
@@ -245,8 +246,16 @@ void PainterTarget::drawPath(const QPainterPath& path, const MetafileStyle& styl
         m_painter.fillRect(*pixels, brush.color());
     else if (filled)
         fill(shape, brush, antialiased);
-    if (stroked)
+    if (stroked) {
+        // A hatched pen shows the background between its lines, as a hatched brush does; the painter's
+        // background mode serves fills only.
+        if (style.opaque && MetafileStyles::hatchIndex(pen.brush().style()) >= 0) {
+            QPen under = pen;
+            under.setBrush(style.background);
+            stroke(shape, under, antialiased);
+        }
         stroke(shape, pen, antialiased);
+    }
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     antialias(smooth());
 }

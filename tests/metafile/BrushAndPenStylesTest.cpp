@@ -76,6 +76,8 @@ struct PatternPenCase {
     std::vector<std::uint8_t> dib;
     std::uint32_t headerBytes; // the DIB's header and colour table
     QSet<QRgb> colours;        // what the pen paints
+    std::uint32_t colour = 0;  // the brush's colour (DIB_RGB_COLORS for a DIB) and hatch
+    std::uint32_t hatch = 0;
 };
 
 void PrintTo(const PatternPenCase& row, std::ostream* out) {
@@ -91,6 +93,8 @@ const PatternPenCase patternPenCases[] = {
      {qRgb(255, 0, 0), qRgb(0, 0, 255)}},
     // A monochrome pattern in the text colour (its 0 bits) and the background colour.
     {"MonochromePattern", 3, checkerboardBits(), 48, {qRgb(255, 0, 0), qRgb(0, 255, 0)}},
+    // A blue cross hatch over the background colour.
+    {"Hatched", 2, {}, 0, {qRgb(0, 0, 255), qRgb(0, 255, 0)}, blue, 4},
 };
 
 class PatternPens : public testing::TestWithParam<PatternPenCase> {};
@@ -99,16 +103,20 @@ TEST_P(PatternPens, PaintWithTheirPattern) {
     const PatternPenCase& c = GetParam();
     EmfBuilder b(96, 96);
     b.record(emr::SetTextColor, {red}).record(emr::SetBkColor, {green});
-    // EMR_EXTCREATEPEN: a geometric solid pen 20 units wide, flat ends, its DIB after the 44 bytes.
+    // EMR_EXTCREATEPEN: a geometric solid pen 20 units wide, flat ends, its DIB (if any) after the 44
+    // bytes.
     const auto dibBytes = static_cast<std::uint32_t>(c.dib.size());
+    const std::uint32_t dibAt = c.dib.empty() ? 0 : 52;
     std::vector<std::uint8_t> pen =
-        EmfBuilder::u32s({1, 52, c.headerBytes, 52 + c.headerBytes, dibBytes - c.headerBytes, 0x00010200, 20,
-                          c.brushStyle, 0, 0, 0});
+        EmfBuilder::u32s({1, dibAt, c.headerBytes, dibAt + c.headerBytes, dibBytes - c.headerBytes,
+                          0x00010200, 20, c.brushStyle, c.colour, c.hatch, 0});
     pen.insert(pen.end(), c.dib.begin(), c.dib.end());
     b.recordBytes(emr::ExtCreatePen, pen).record(emr::SelectObject, {1});
     b.record(emr::MoveToEx, {8, 48}).record(emr::LineTo, {88, 48});
     // The copy writes the line as a shape filled with the pattern.
-    for (const QImage& image : pictures(b)) {
+    const std::vector<QImage> both = pictures(b);
+    for (const QImage& image : both) {
+        SCOPED_TRACE(&image == &both.front() ? "enhanced metafile" : "copy");
         QSet<QRgb> painted;
         for (int y = 42; y <= 54; ++y)
             for (int x = 12; x <= 84; ++x)
