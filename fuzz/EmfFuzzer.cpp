@@ -20,6 +20,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::startGuiApplication(argc, argv);
+    fuzz::loadFallbackFonts();
     return 0;
 }
 

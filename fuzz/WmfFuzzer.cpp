@@ -38,6 +38,7 @@ records(const formats::WmfReader& wmf) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::startGuiApplication(argc, argv);
+    fuzz::loadFallbackFonts();
     return 0;
 }
 
