@@ -125,8 +125,9 @@ bool PictureDialog::run() {
     if (chosen.isEmpty())
         return false;
     // The picture confirmed is read again by its opener: a page-sized preview kept in the hidden dialog
-    // would stay beside the page.
-    m_preview->clearPicture();
+    // would stay beside the page. Nor is the file left open by its preview, which on Windows would keep
+    // a save from replacing it.
+    m_preview->finishReading();
     m_fileName = chosen.first();
     // Qt completes only a name without any dot, and only when saving: a name ending in its dot has no
     // extension either, and would be saved under a name that no dialog can open.

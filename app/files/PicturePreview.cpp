@@ -118,6 +118,13 @@ void PicturePreview::clearPicture() {
     m_area->setPicture(std::nullopt);
 }
 
+void PicturePreview::finishReading() {
+    clearPicture();
+    // Its end is still told to readingEnded(), which shows nothing for a cleared selection.
+    if (m_reader)
+        m_reader->wait();
+}
+
 void PicturePreview::read(const QString& path) {
     const quint64 selection = m_selection;
     // Filled by the thread, read here once it has finished.

@@ -32,6 +32,9 @@ public:
     // picture still being read is not shown.
     void clearPicture();
 
+    // Empties the picture as clearPicture() does and waits until the file being read is closed.
+    void finishReading();
+
     // Opens the enlarged view of the picture, modally, when there is one to enlarge.
     void openEnlarged();
 

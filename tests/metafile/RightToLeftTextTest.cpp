@@ -38,6 +38,10 @@ const ReferenceCase referenceCases[] = {
 class RightToLeftReferences : public testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(RightToLeftReferences, LinesAreDrawnAsLibreOfficeDrawsThem) {
+#ifdef _WIN32
+    GTEST_SKIP() << "LibreOffice drew the references with fontconfig's slight hinting; Qt's FreeType engine "
+                    "hints fully on Windows, which moves the glyphs' edges past what these cases allow";
+#endif
     const ReferenceCase& c = GetParam();
     MetafilePicture picture = readMetafile(testsupport::readFile(testsupport::dataPath(c.file)));
     if (c.throughWmf)

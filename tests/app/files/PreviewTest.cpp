@@ -3,6 +3,7 @@
 #include "app/files/PreviewArea.h"
 #include "app/files/PreviewWindow.h"
 #include "model/FileFixtures.h"
+#include "model/FileSave.h"
 #include "support/Eventually.h"
 #include "support/PreviewRead.h"
 #include "support/ScriptedDesktop.h"
@@ -205,6 +206,29 @@ TEST(Preview, OnlyThePictureOfTheLastSelectionIsShown) {
     EXPECT_TRUE(eventually([&] { return !preview.isReading(); }));
     EXPECT_FALSE(preview.picture().has_value());
     EXPECT_EQ(preview.captionLine()->text(), QStringLiteral(" (37x21)"));
+}
+
+// A name confirmed while its preview is read is no longer open for it: on Windows a file open for reading
+// cannot be replaced, so saving over it would fail.
+TEST(Preview, AConfirmedFileIsSavedOverWhileItsPreviewWasBeingRead) {
+    QTemporaryDir folder;
+    const QString large = folder.filePath(QStringLiteral("grand.bmp"));
+    writeLargeBitmap(large, 6000, 4000);
+    ScriptedDesktop desktop;
+    PictureDialog dialog(PictureDialog::Purpose::Save, desktop, nullptr);
+    bool confirmedWhileRead = false;
+    desktop.dialogAnswer = [&](QDialog&) {
+        dialog.show();
+        dialog.selectFile(large);
+        confirmedWhileRead = eventually([&] { return dialog.preview()->isReading(); });
+        return true;
+    };
+    ASSERT_TRUE(dialog.run());
+    EXPECT_TRUE(confirmedWhileRead);
+    ASSERT_EQ(dialog.fileName(), large);
+    const std::uint8_t content[] = {'B', 'M'};
+    EXPECT_NO_THROW(saveFileContent(large, content));
+    EXPECT_EQ(contentOf(large), QByteArray("BM"));
 }
 
 // Selecting a large picture in the dialog: its event loop goes on (a timer fires) while the picture is
