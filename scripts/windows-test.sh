@@ -42,6 +42,11 @@ mkdir -p "$fonts"
 find /usr/share/fonts/truetype/crosextra /usr/share/fonts/truetype/liberation /usr/share/fonts/truetype/dejavu \
     -name '*.ttf' -exec ln -sf -t "$fonts" {} +
 
+# A build folder configured with another Qt (its options changed) is configured afresh: CMake keeps the
+# first Qt it found, whatever toolchain is given later.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -qxF "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" "$build/CMakeCache.txt"; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 "$qt/bin/qt-cmake" -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVALDRINE_WERROR=ON \
     -DVALDRINE_TESTS=ON -DVALDRINE_BENCHMARKS=OFF -DCMAKE_INSTALL_BINDIR=. \
     -DGTest_DIR="$PWD/$gtest/gtest/lib/cmake/GTest" \
