@@ -34,6 +34,36 @@ void PageSnapshot::forgetChanges() {
     m_wholePage = {};
 }
 
+namespace {
+
+// For the tiles `first` to `last` across the row of tiles `band` (the page's width): whether each holds one
+// value only, alpha byte included. The band is read row by row across all its tiles, as the page lies in
+// memory.
+void findPlainTiles(const QImage& page, const QRect& band, int first, int last, int tileSize,
+                    std::vector<QRgb>& differs) {
+    differs.assign(std::size_t(last - first + 1), 0);
+    const QRgb* top = reinterpret_cast<const QRgb*>(page.constScanLine(band.top()));
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        bool anyPlain = false;
+        for (int tile = first; tile <= last; ++tile) {
+            const int left = tile * tileSize;
+            const int width = std::min(tileSize, band.right() + 1 - left);
+            const QRgb colour = top[left];
+            // Or-ed differences rather than an early exit, so that the loop is vectorised.
+            QRgb differ = 0;
+            for (int x = left; x < left + width; ++x)
+                differ |= row[x] ^ colour;
+            differs[std::size_t(tile - first)] |= differ;
+            anyPlain |= differs[std::size_t(tile - first)] == 0;
+        }
+        if (!anyPlain)
+            return;
+    }
+}
+
+} // namespace
+
 QRect PageSnapshot::tileRect(int index) const {
     const QRect tile((index % m_tilesAcross) * tileSize, (index / m_tilesAcross) * tileSize, tileSize,
                      tileSize);
@@ -58,33 +88,53 @@ void PageSnapshot::saveBefore(const QImage& page, const QRect& area) {
         m_wholePage = std::move(copy);
         return;
     }
-    // The tiles not yet saved share one block, made as a page's image is: a large paste would otherwise
-    // fault in fresh memory a tile at a time, which costs more than copying the tiles. Side by side in a
-    // row of tiles they are kept as one rectangle, whose rows are copied whole.
+    // A tile of one colour, as most of a drawing's page is white, is kept as that colour: reading it costs
+    // less than copying it into fresh memory. The other tiles not yet saved share one block, made as a
+    // page's image is: a large paste would otherwise fault in fresh memory a tile at a time, which costs
+    // more than copying the tiles. Side by side in a row of tiles they are kept as one rectangle, whose
+    // rows are copied whole.
     std::vector<QRect> runs; // in tiles: the first, how many, the row
+    std::vector<SavedTile> plain;
     std::size_t pixels = 0;
     std::size_t tiles = 0;
+    std::vector<QRgb> differs;
+    const int firstAcross = inside.left() / tileSize, lastAcross = inside.right() / tileSize;
     for (int ty = inside.top() / tileSize; ty <= inside.bottom() / tileSize; ++ty) {
-        for (int tx = inside.left() / tileSize; tx <= inside.right() / tileSize; ++tx) {
+        const QRect band =
+            QRect(0, ty * tileSize, m_size.width(), tileSize).intersected(QRect(QPoint(0, 0), m_size));
+        findPlainTiles(page, band, firstAcross, lastAcross, tileSize, differs);
+        for (int tx = firstAcross; tx <= lastAcross; ++tx) {
             const int index = ty * m_tilesAcross + tx;
             if (m_saved[std::size_t(index)])
                 continue;
+            ++tiles;
+            const QRect tile = tileRect(index);
+            if (differs[std::size_t(tx - firstAcross)] == 0) {
+                plain.push_back({index, nullptr, 0,
+                                 reinterpret_cast<const QRgb*>(page.constScanLine(tile.top()))[tile.left()]});
+                continue;
+            }
             if (!runs.empty() && runs.back().y() == ty && runs.back().right() == tx - 1)
                 runs.back().setWidth(runs.back().width() + 1);
             else
                 runs.emplace_back(tx, ty, 1, 1);
-            const QRect tile = tileRect(index);
             pixels += std::size_t(tile.width()) * std::size_t(tile.height());
-            ++tiles;
         }
     }
-    if (runs.empty())
+    if (tiles == 0)
         return;
-    auto block = std::make_unique_for_overwrite<QRgb[]>(pixels);
-    adviseHugePages(block.get(), pixels * sizeof(QRgb));
+    std::unique_ptr<QRgb[]> block;
+    if (pixels > 0) {
+        block = std::make_unique_for_overwrite<QRgb[]>(pixels);
+        adviseHugePages(block.get(), pixels * sizeof(QRgb));
+    }
     // Made room for first, so that nothing below can fail once a tile is marked saved.
     m_tiles.reserve(m_tiles.size() + tiles);
     m_blocks.reserve(m_blocks.size() + 1);
+    for (const SavedTile& tile : plain) {
+        m_tiles.push_back(tile);
+        m_saved[std::size_t(tile.index)] = true;
+    }
     QRgb* at = block.get();
     for (const QRect& run : runs) {
         const int first = run.y() * m_tilesAcross + run.x();
@@ -94,12 +144,13 @@ void PageSnapshot::saveBefore(const QImage& page, const QRect& area) {
                         reinterpret_cast<const QRgb*>(page.constScanLine(kept.top() + y)) + kept.left(),
                         std::size_t(kept.width()) * sizeof(QRgb));
         for (int index = first; index < first + run.width(); ++index) {
-            m_tiles.push_back({index, at + (tileRect(index).left() - kept.left()), kept.width()});
+            m_tiles.push_back({index, at + (tileRect(index).left() - kept.left()), kept.width(), 0});
             m_saved[std::size_t(index)] = true;
         }
         at += std::size_t(kept.width()) * std::size_t(kept.height());
     }
-    m_blocks.push_back(std::move(block));
+    if (block)
+        m_blocks.push_back(std::move(block));
 }
 
 void PageSnapshot::saveFormatBefore(formats::BmpFormat&& old) {
@@ -129,10 +180,15 @@ QRect PageSnapshot::restoreInto(Bitmap& page) {
     for (const SavedTile& saved : m_tiles) {
         const QRect tile = tileRect(saved.index);
         changed |= tile;
-        for (int y = 0; y < tile.height(); ++y)
-            std::memcpy(reinterpret_cast<QRgb*>(page.image.scanLine(tile.top() + y)) + tile.left(),
-                        saved.pixels + std::size_t(y) * std::size_t(saved.stride),
+        for (int y = 0; y < tile.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(page.image.scanLine(tile.top() + y)) + tile.left();
+            if (!saved.pixels) {
+                std::fill_n(row, tile.width(), saved.colour);
+                continue;
+            }
+            std::memcpy(row, saved.pixels + std::size_t(y) * std::size_t(saved.stride),
                         std::size_t(tile.width()) * sizeof(QRgb));
+        }
     }
     if (m_formatBefore)
         page.format = std::move(*m_formatBefore);

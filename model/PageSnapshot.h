@@ -9,9 +9,9 @@
 
 // The undo snapshot: the page as it was when the snapshot was taken, kept as a journal rather than a
 // copy. Before a drawing changes a rectangle, the 64 x 64 tiles of it not yet saved are copied aside (a
-// drawing over the whole page copies the page in one block); a picture replaced as a whole is kept by
-// move. So taking a snapshot costs nothing in proportion to the page, each drawing pays for the tiles it
-// touches first, and restoring for the tiles changed.
+// drawing over the whole page copies the page in one block), a tile of one colour only as that colour;
+// a picture replaced as a whole is kept by move. So taking a snapshot costs nothing in proportion to the
+// page, each drawing pays for the tiles it touches first, and restoring for the tiles changed.
 class PageSnapshot {
 public:
     static constexpr int tileSize = 64;
@@ -44,8 +44,9 @@ public:
 private:
     struct SavedTile {
         int index;
-        const QRgb* pixels; // in one of the blocks, rows `stride` pixels apart
+        const QRgb* pixels; // in one of the blocks, rows `stride` pixels apart; null for a tile of one colour
         int stride;
+        QRgb colour; // every pixel of a tile of one colour, alpha byte included
     };
     bool m_holdsPage = false;
     QSize m_size;

@@ -4,6 +4,7 @@
 #include "model/Page.h"
 
 #include <QRandomGenerator>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +63,60 @@ TEST(PageSnapshot, UndoGivesBackExactlyThePageAtTheSnapshot) {
         f.page.canvas().rectangle(10, 10, 50, 50);
         f.page.undo();
         ASSERT_EQ(pixels(f.page), expected) << "round " << round << ", second undo";
+    }
+}
+
+// Rows compared byte for byte: QImage's comparison of RGB32 images ignores the alpha byte.
+bool sameBytes(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.format() != b.format())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.width()) * 4) != 0)
+            return false;
+    return true;
+}
+
+// A page whose tiles are, at random, of one colour (white, black, white but for its alpha byte) or of one
+// colour but for one pixel (its first, its last, the first of its last row), or noise; edge tiles are cut.
+QImage tiledPage(QSize size, QRandomGenerator& random) {
+    constexpr int tile = PageSnapshot::tileSize;
+    const QRgb plain[] = {0xFFFFFFFFu, 0xFF000000u, 0x00FFFFFFu};
+    QImage page(size, QImage::Format_RGB32);
+    for (int top = 0; top < size.height(); top += tile) {
+        for (int left = 0; left < size.width(); left += tile) {
+            const QRect area = QRect(left, top, tile, tile) & page.rect();
+            const QRgb colour = plain[random.bounded(3)];
+            const int kind = int(random.bounded(5));
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(page.scanLine(y));
+                for (int x = area.left(); x <= area.right(); ++x)
+                    row[x] = kind == 4 ? 0xFF000000u | random.generate() : colour;
+            }
+            const QPoint odd[] = {area.topLeft(), area.bottomRight(), area.bottomLeft()};
+            if (kind < 3)
+                reinterpret_cast<QRgb*>(page.scanLine(odd[kind].y()))[odd[kind].x()] = colour ^ 0x00000100u;
+        }
+    }
+    return page;
+}
+
+// Tiles of one colour are kept as that colour: undo must give back every bit of them, alpha byte included,
+// and every bit of a tile that differs from one colour in a single pixel anywhere.
+TEST(PageSnapshot, UndoGivesBackTilesOfOneColourBitForBit) {
+    QRandomGenerator random(20270102);
+    for (int round = 0; round < 30; ++round) {
+        Page page(QSize(300, 200));
+        page.replace(Bitmap{tiledPage({300, 200}, random), {}});
+        page.takeSnapshot();
+        const QImage expected = pixels(page).copy();
+        Canvas canvas = page.canvas();
+        for (int i = 0; i < 4; ++i) {
+            const int x = int(random.bounded(-80, 300)), y = int(random.bounded(-80, 200));
+            canvas.setCopyMode(random.bounded(2) ? CopyMode::And : CopyMode::SourceCopy);
+            canvas.draw(x, y, noise({int(random.bounded(1, 250)), int(random.bounded(1, 200))}, random));
+        }
+        page.undo();
+        ASSERT_TRUE(sameBytes(pixels(page), expected)) << "round " << round;
     }
 }
 
