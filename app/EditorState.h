@@ -14,5 +14,6 @@ struct EditorState {
     std::int32_t dragx = 0, dragy = 0; // press point inside the control being dragged
     std::int32_t selx = 0, sely = 0;   // selection anchor, page pixels
     std::optional<QImage> stampbmp;    // the working bitmap; none when released
-    QString startdir;                  // the current directory when the main window was created
+    QImage copied;    // the last copy put on the clipboard, shared with it; its memory serves the next copy
+    QString startdir; // the current directory when the main window was created
 };

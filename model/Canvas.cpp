@@ -118,9 +118,15 @@ void Canvas::textOut(int x, int y, const QString& text) {
     painter.drawText(QPoint(x, y + metrics.ascent()), text);
 }
 
-QImage Canvas::copyRegion(const QRect& region) const {
+QImage Canvas::copyRegion(const QRect& region, QImage spare) const {
     // Made as the page is (a selection may be as large), and written once: white only beyond the page.
-    QImage copy = newPageImage(region.size());
+    QImage copy;
+    if (spare.isDetached() && spare.size() == region.size() && spare.format() == QImage::Format_RGB32) {
+        copy = std::move(spare);
+    } else {
+        spare = QImage(); // given back before a new one is made
+        copy = newPageImage(region.size());
+    }
     if (copy.isNull())
         return copy;
     const QImage& image = std::get<Bitmap>(m_page.picture()).image;

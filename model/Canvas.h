@@ -31,8 +31,10 @@ public:
     // of its advance width by the line height filled with the brush colour.
     void textOut(int x, int y, const QString& text);
 
-    // A plain copy of the page pixels in `region`; what lies beyond the page is white.
-    QImage copyRegion(const QRect& region) const;
+    // A plain copy of the page pixels in `region`; what lies beyond the page is white. Written into
+    // `spare` when it has the region's size and format and nothing else shares it: memory already
+    // touched costs about half what new memory does.
+    QImage copyRegion(const QRect& region, QImage spare = {}) const;
 
 private:
     Page& m_page;

@@ -6,6 +6,7 @@
 #include "toolkit/ShapeControl.h"
 
 #include <QMenu>
+#include <utility>
 
 namespace {
 
@@ -47,9 +48,14 @@ void TForm1::comcopyClick() {
     // there, and it is what the slot holds when the page refuses the copy below.
     state.stampbmp = QImage();
     const QRect region = selectedRegion();
-    Canvas canvas = page.canvas();
-    state.stampbmp = region.isEmpty() ? QImage() : canvas.copyRegion(region);
+    Canvas canvas = page.canvas(); // a page that is not a bitmap fails here, the clipboard kept
+    // The clipboard lets go of the former copy first: when nothing else holds it, its memory, already
+    // touched, takes the new copy of a selection of its size, as each move of a selection makes.
+    QImage former = std::exchange(state.copied, QImage());
+    desktop.putClipboardImage(QImage());
+    state.stampbmp = region.isEmpty() ? QImage() : canvas.copyRegion(region, std::move(former));
     desktop.putClipboardImage(*state.stampbmp);
+    state.copied = *state.stampbmp;
     state.stampbmp.reset();
 }
 

@@ -43,12 +43,16 @@ void CopyAndPaste(benchmark::State& state, QSize selection) {
     canvas.rectangle(mark.x(), mark.y(), mark.x() + 1, mark.y() + 1);
     window.repaint();
     form.comcopyClick();
-    const std::optional<QImage> offered = form.desktop.clipboardImage();
-    form.compastClick();
-    window.repaint();
-    if (!offered || offered->size() != selection || pageImage(form).pixel(mark - selected) != 0xFF000000u) {
-        state.SkipWithError("the copy or the paste did not go through the clipboard");
-        return;
+    {
+        // Let go of before the runs: a picture held would keep the next copy from taking its memory.
+        const std::optional<QImage> offered = form.desktop.clipboardImage();
+        form.compastClick();
+        window.repaint();
+        if (!offered || offered->size() != selection ||
+            pageImage(form).pixel(mark - selected) != 0xFF000000u) {
+            state.SkipWithError("the copy or the paste did not go through the clipboard");
+            return;
+        }
     }
 
     Timer timer;
@@ -92,13 +96,13 @@ const bool registered = [] {
         RatioReporter::add({"copy and paste of " + shown + " / one memcpy of its pixels", copyAndPaste(size),
                             warm(size), 0});
     }
-    // Copy makes a new picture of the selection; paste keeps what it covers for undo, in new memory too,
-    // and draws: two copies into new memory and one into the page.
+    // Copy writes the selection into the memory of the copy it replaces, or new memory; paste reads what
+    // it covers, keeping for undo the tiles of more than one colour, and draws.
     constexpr QSize largest(8000, 8000);
     RatioReporter::add({"copy and paste of 8000 x 8000 / memcpys into a new page image",
-                        copyAndPaste(largest), fresh(largest), 3.0});
+                        copyAndPaste(largest), fresh(largest), 2.0});
     RatioReporter::add({"copy and paste of 8000 x 8000 / 1000 x 1000, a pixel", copyAndPaste(largest),
-                        copyAndPaste({1000, 1000}), 2.5, 64});
+                        copyAndPaste({1000, 1000}), 1.5, 64});
     return true;
 }();
 

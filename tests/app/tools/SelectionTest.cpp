@@ -79,6 +79,58 @@ TEST(Selection, ARectangleDraggedUpAndLeftKeepsItsSignAndCopiesWhatItOutlines) {
     EXPECT_EQ(*driver.desktop.clipboard, driver.pageImage().copy(70, 80, 30, 20));
 }
 
+// A copy of a selection of the former copy's size takes its memory once the clipboard lets go of it, and
+// never while something else holds it: a picture taken from the clipboard keeps its pixels.
+TEST(Selection, ACopyReusesTheFormerCopysMemoryOnlyWhenNothingElseHoldsIt) {
+    FormDriver driver;
+    TForm1& form = *driver.form;
+    paintGradient(form);
+    select(form, {10, 20}, {60, 50});
+    form.comcopy->click();
+    ASSERT_TRUE(driver.desktop.clipboard);
+    const uchar* first = driver.desktop.clipboard->constBits();
+
+    select(form, {200, 300}, {250, 330});
+    form.comcopy->click();
+    ASSERT_TRUE(driver.desktop.clipboard);
+    EXPECT_EQ(driver.desktop.clipboard->constBits(), first);
+    EXPECT_EQ(*driver.desktop.clipboard, driver.pageImage().copy(200, 300, 50, 30));
+
+    const QImage held = *driver.desktop.clipboard;
+    select(form, {100, 100}, {150, 130});
+    form.comcopy->click();
+    ASSERT_TRUE(driver.desktop.clipboard);
+    EXPECT_EQ(held, driver.pageImage().copy(200, 300, 50, 30));
+    EXPECT_EQ(*driver.desktop.clipboard, driver.pageImage().copy(100, 100, 50, 30));
+
+    select(form, {100, 100}, {130, 150}); // another size: a new picture
+    form.comcopy->click();
+    ASSERT_TRUE(driver.desktop.clipboard);
+    EXPECT_EQ(*driver.desktop.clipboard, driver.pageImage().copy(100, 100, 30, 50));
+}
+
+// Moving a selection twice, the page drawn on between: the second press's copy takes the first's memory,
+// and each drop is the selection as its own press found it.
+TEST(Move, EachOfTwoMovesDropsTheSelectionAsItsPressFoundIt) {
+    FormDriver driver;
+    TForm1& form = *driver.form;
+    paintGradient(form);
+    select(form, {10, 20}, {60, 50});
+    const auto moveTo = [&](QPoint drop) {
+        FormDriver::press(form.rectselect, {5, 6});
+        FormDriver::move(form.rectselect, driver.pagePointIn(form.rectselect, drop + QPoint(5, 6)));
+        FormDriver::release(form.rectselect, driver.pagePointIn(form.rectselect, drop + QPoint(5, 6)));
+    };
+    const QImage first = driver.pageImage().copy(10, 20, 50, 30);
+    moveTo({200, 300});
+    form.page.canvas().rectangle(20, 25, 30, 35);
+    const QImage second = driver.pageImage().copy(10, 20, 50, 30);
+    ASSERT_NE(second, first);
+    moveTo({300, 100});
+    EXPECT_EQ(driver.pageImage().copy(200, 300, 50, 30), first);
+    EXPECT_EQ(driver.pageImage().copy(300, 100, 50, 30), second);
+}
+
 TEST(Selection, AZeroSizedSelectionEmptiesTheClipboard) {
     FormDriver driver;
     TForm1& form = *driver.form;
