@@ -3,6 +3,7 @@
 #include "model/HugePages.h"
 #include "model/PageImage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -36,28 +37,34 @@ void PageSnapshot::forgetChanges() {
 
 namespace {
 
-// For the tiles `first` to `last` across the row of tiles `band` (the page's width): whether each holds one
-// value only, alpha byte included. The band is read row by row across all its tiles, as the page lies in
-// memory.
+// Whether the `count` pixels from `pixels` on hold one value, alpha byte included: the row compared with
+// itself one pixel on, which the C library does with the widest loads the processor has.
+bool oneValue(const QRgb* pixels, int count) {
+    return std::memcmp(pixels, pixels + 1, std::size_t(count - 1) * sizeof(QRgb)) == 0;
+}
+
+// For the tiles `first` to `last` across the row of tiles `band` (the page's width): zero for each tile
+// whose pixels hold one value. Each row is read across all the tiles first, as the page lies in memory and
+// as a white row passes at once, then tile by tile where it holds more than one value.
 void findPlainTiles(const QImage& page, const QRect& band, int first, int last, int tileSize,
                     std::vector<QRgb>& differs) {
     differs.assign(std::size_t(last - first + 1), 0);
+    const int start = first * tileSize;
+    const int end = std::min((last + 1) * tileSize, band.right() + 1);
     const QRgb* top = reinterpret_cast<const QRgb*>(page.constScanLine(band.top()));
     for (int y = band.top(); y <= band.bottom(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
-        bool anyPlain = false;
+        const bool oneAcross = oneValue(row + start, end - start);
         for (int tile = first; tile <= last; ++tile) {
+            QRgb& differ = differs[std::size_t(tile - first)];
             const int left = tile * tileSize;
-            const int width = std::min(tileSize, band.right() + 1 - left);
-            const QRgb colour = top[left];
-            // Or-ed differences rather than an early exit, so that the loop is vectorised.
-            QRgb differ = 0;
-            for (int x = left; x < left + width; ++x)
-                differ |= row[x] ^ colour;
-            differs[std::size_t(tile - first)] |= differ;
-            anyPlain |= differs[std::size_t(tile - first)] == 0;
+            if (oneAcross)
+                differ |= row[left] ^ top[left];
+            else if (differ == 0 &&
+                     (row[left] != top[left] || !oneValue(row + left, std::min(tileSize, end - left))))
+                differ = 1;
         }
-        if (!anyPlain)
+        if (std::find(differs.begin(), differs.end(), 0u) == differs.end())
             return;
     }
 }
