@@ -79,48 +79,16 @@ SpanFill::Crossings SpanFill::crossings(const std::vector<QPolygonF>& polygons, 
     return result;
 }
 
-void SpanFill::fill(QPainter& painter, const std::vector<QPolygonF>& polygons, Qt::FillRule rule,
-                    const QBrush& brush, const QRect& clip) {
-    if (clip.isEmpty())
-        return;
+namespace {
+
+// Calls `band(top, bottom, spans)` for each band of rows [top, bottom) whose pixels in the polygons are
+// the same spans [from, to), top to bottom; spans that stay the same from one row to the next make one band.
+template <typename Band>
+void forEachBand(const std::vector<QPolygonF>& polygons, Qt::FillRule rule, const QRect& clip, Band band) {
     const std::vector<Edge> edges = edgesOf(polygons, clip);
-    // An opaque colour over an RGB32 picture without clip, as covers and crowded shapes mostly are, is
-    // written into its rows; anything else is drawn through the painter.
-    QPaintDevice* device = painter.device();
-    QImage* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    const bool direct = image && image->format() == QImage::Format_RGB32 && !painter.hasClipping() &&
-                        brush.style() == Qt::SolidPattern && brush.color().alpha() == 255 &&
-                        painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-                        image->rect().contains(clip);
-    const QRgb colour = brush.color().rgba();
-    painter.save();
-    painter.resetTransform();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(brush);
-    // Spans that stay the same from one row to the next make one rectangle.
-    std::vector<QRect> rects;
     std::vector<std::pair<int, int>> open; // the spans of the rows since `openRow`
     std::vector<std::pair<int, int>> spans;
-    int openRow = 0;
-    const auto close = [&](int endRow) {
-        if (direct) {
-            for (int y = openRow; y < endRow; ++y) {
-                auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
-                for (const auto& [from, to] : open)
-                    std::fill(line + from, line + to, colour);
-            }
-            open.clear();
-            return;
-        }
-        for (const auto& [from, to] : open)
-            rects.emplace_back(from, openRow, to - from, endRow - openRow);
-        open.clear();
-        if (rects.size() >= 4096) {
-            painter.drawRects(rects.data(), int(rects.size()));
-            rects.clear();
-        }
-    };
+    int openRow = clip.top();
     std::vector<Edge> active;
     std::vector<std::pair<double, int>> crossing;
     std::size_t next = 0;
@@ -129,8 +97,8 @@ void SpanFill::fill(QPainter& painter, const std::vector<QPolygonF>& polygons, Q
             active.push_back(edges[next++]);
         std::erase_if(active, [row](const Edge& e) { return e.endRow <= row; });
         // From one row to the next the edges keep their order but where they cross: sorted by insertion,
-        // a row costs its edges.
-        // Edges that start or cross in numbers (the dashes of a wide pen) are sorted at once instead.
+        // a row costs its edges. Edges that start or cross in numbers (the dashes of a wide pen) are
+        // sorted at once instead.
         const std::size_t mostSwaps = 4 * active.size();
         std::size_t swaps = 0;
         for (std::size_t i = 1; i < active.size() && swaps <= mostSwaps; ++i)
@@ -161,13 +129,71 @@ void SpanFill::fill(QPainter& painter, const std::vector<QPolygonF>& polygons, Q
                 spans.emplace_back(from, to);
         }
         if (spans != open) {
-            close(row);
+            if (!open.empty())
+                band(openRow, row, open);
             open = spans;
             openRow = row;
         }
     }
-    close(clip.bottom() + 1);
+    if (!open.empty())
+        band(openRow, clip.bottom() + 1, open);
+}
+
+} // namespace
+
+void SpanFill::fill(QPainter& painter, const std::vector<QPolygonF>& polygons, Qt::FillRule rule,
+                    const QBrush& brush, const QRect& clip) {
+    if (clip.isEmpty())
+        return;
+    // An opaque colour over an RGB32 picture without clip, as covers and crowded shapes mostly are, is
+    // written into its rows; anything else is drawn through the painter.
+    QPaintDevice* device = painter.device();
+    QImage* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    const bool direct = image && image->format() == QImage::Format_RGB32 && !painter.hasClipping() &&
+                        brush.style() == Qt::SolidPattern && brush.color().alpha() == 255 &&
+                        painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                        image->rect().contains(clip);
+    if (direct) {
+        const QRgb colour = brush.color().rgba();
+        forEachBand(polygons, rule, clip,
+                    [&](int top, int bottom, const std::vector<std::pair<int, int>>& spans) {
+                        for (int y = top; y < bottom; ++y) {
+                            auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+                            for (const auto& [from, to] : spans)
+                                std::fill(line + from, line + to, colour);
+                        }
+                    });
+        return;
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    std::vector<QRect> rects;
+    forEachBand(polygons, rule, clip,
+                [&](int top, int bottom, const std::vector<std::pair<int, int>>& spans) {
+                    for (const auto& [from, to] : spans)
+                        rects.emplace_back(from, top, to - from, bottom - top);
+                    if (rects.size() >= 4096) {
+                        painter.drawRects(rects.data(), int(rects.size()));
+                        rects.clear();
+                    }
+                });
     if (!rects.empty())
         painter.drawRects(rects.data(), int(rects.size()));
     painter.restore();
+}
+
+QRegion SpanFill::region(const std::vector<QPolygonF>& polygons, Qt::FillRule rule, const QRect& clip) {
+    // Bands top to bottom, each of its spans left to right: the order that QRegion keeps.
+    std::vector<QRect> rects;
+    forEachBand(polygons, rule, clip,
+                [&](int top, int bottom, const std::vector<std::pair<int, int>>& spans) {
+                    for (const auto& [from, to] : spans)
+                        rects.emplace_back(from, top, to - from, bottom - top);
+                });
+    QRegion region;
+    region.setRects(rects.data(), int(rects.size()));
+    return region;
 }

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QPolygonF>
 #include <QRect>
+#include <QRegion>
 #include <vector>
 
 class QPainter;
@@ -29,4 +30,7 @@ public:
     // (its transform reset).
     static void fill(QPainter& painter, const std::vector<QPolygonF>& polygons, Qt::FillRule rule,
                      const QBrush& brush, const QRect& clip);
+
+    // The same pixels within `clip` as a region, to clip to: Qt rasterizes a clip path as it fills one.
+    static QRegion region(const std::vector<QPolygonF>& polygons, Qt::FillRule rule, const QRect& clip);
 };

@@ -1,5 +1,7 @@
 #include "metafile/WmfClip.h"
 
+#include "metafile/SpanFill.h"
+
 #include <QPolygon>
 #include <QRegion>
 #include <cmath>
@@ -48,16 +50,26 @@ WmfClip WmfClip::of(const QPainterPath& area, double unitsPerPixel, const QRect&
     // The grid the area is followed on, in cells a pixel: record units for straight edges, else pixels,
     // then coarser while the area takes too many rectangles. Past the coarsest, its bounds stand for it.
     const double finest = axisAligned(clip) ? unitsPerPixel : 1;
+    bool bounded = false;
     for (const double cells : {finest, 1.0, 0.25, 1.0 / 16}) {
         if (cells > finest)
             continue;
         const double toUnits = unitsPerPixel / cells;
         const QRect grid = scaled(picture, 1 / toUnits).adjusted(-1, -1, 1, 1);
         const QPolygon polygon = clip.toFillPolygon(QTransform::fromScale(cells, cells)).toPolygon();
-        const QRegion region = QRegion(polygon, clip.fillRule()) & grid;
+        // QRegion takes the square of the edges crossing a row (a zig-zag of 900 points: minutes).
+        const std::vector<QPolygonF> shape{QPolygonF(polygon)};
+        const bool crowded = SpanFill::crossings(shape, grid).most > SpanFill::crowdedEdges;
+        // Crowded, it would take more rectangles than the records hold on any grid but the coarsest.
+        if (crowded && cells != 1.0 / 16)
+            continue;
+        const QRegion region =
+            (crowded ? SpanFill::region(shape, clip.fillRule(), grid) : QRegion(polygon, clip.fillRule())) &
+            grid;
         const QRegion holes = QRegion(region.boundingRect()) - region;
-        if (cells == finest) // the bounds as exactly as the grid allows, whatever is taken out
+        if (!bounded) // the bounds as exactly as the grid allows, whatever is taken out
             result.bounds = scaled(region.boundingRect(), toUnits) & picture;
+        bounded = true;
         if (holes.rectCount() <= static_cast<int>(maxHoles)) {
             for (const QRect& hole : holes)
                 result.holes.push_back(scaled(hole, toUnits));

@@ -1,6 +1,7 @@
 // Clipping areas of an enhanced metafile saved as a Windows metafile: written as a rectangle to narrow to
 // less rectangles to take out, so that the reopened picture shows what the enhanced metafile showed.
 
+#include "CostlyFiles.h"
 #include "EmfBuilder.h"
 #include "MetafileTestSupport.h"
 #include "formats/EmfFormat.h"
@@ -250,6 +251,30 @@ TEST(ClipTranslation, ARaggedRegionCostsABoundedNumberOfRecords) {
     const Bytes wmf = metafileBytes(readMetafile(b.bytes()), true);
     EXPECT_LE(countRecords(wmf, wmr::ExcludeClipRect), WmfClip::maxHoles);
     EXPECT_EQ(countRecords(wmf, wmr::IntersectClipRect), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ClipTranslation, AClipThatCrossesManyEdgesARowCostsABoundedNumberOfRecords) {
+    // A zig-zag of 900 points over 1024 pixels, every row crossing 899 edges: traced span by span.
+    const Bytes wmf = metafileBytes(readMetafile(CostlyFiles::zigZagClip(1024, 900)), true);
+    EXPECT_LE(countRecords(wmf, wmr::ExcludeClipRect), WmfClip::maxHoles);
+    EXPECT_EQ(countRecords(wmf, wmr::IntersectClipRect), 1u);
+    // The zig-zag's bounds on the coarsest grid, of 16 pixels: the whole frame but its last band of
+    // cells, whose centres its narrow points miss.
+    const WmfClip clip = WmfClip::of(
+        [] {
+            QPainterPath zigZag;
+            for (int i = 0; i < 900; ++i)
+                zigZag.lineTo(1024.0 * i / 899, i % 2 ? 1024 : 0);
+            zigZag.closeSubpath();
+            return zigZag;
+        }(),
+        1, QRect(0, 0, 1024, 1024));
+    EXPECT_EQ(clip.bounds, QRect(0, 0, 1024, 1008));
+    EXPECT_LE(clip.holes.size(), WmfClip::maxHoles);
 }
 
 } // namespace

@@ -330,6 +330,15 @@ Bytes starClip(int side, int points) {
     return b.bytes();
 }
 
+Bytes zigZagClip(int side, int points) {
+    EmfBuilder b(side, side);
+    b.record(emr::BeginPath, {}).recordBytes(emr::Polygon16, points16(side, zigZag(side, points)));
+    b.record(emr::EndPath, {}).record(emr::SelectClipPath, {5});
+    const auto s = std::uint32_t(side);
+    redBrushNoPen(b).record(emr::Rectangle, {0, 0, s, s});
+    return b.bytes();
+}
+
 constexpr int largest = 8192;
 
 const std::vector<Named>& atLargestFrame() {
@@ -357,6 +366,7 @@ const std::vector<Named>& atLargestFrame() {
         {"wideDashedZigZag450", [] { return wideDashedZigZag(largest, 450, 400); }},
         {"dashedLines100", [] { return dashedLines(largest, 100); }},
         {"starClip51", [] { return starClip(largest, 51); }},
+        {"zigzagClip900", [] { return zigZagClip(largest, 900); }},
     };
     return files;
 }

@@ -74,4 +74,8 @@ Bytes dashedLines(int side, int points);
 // filled over the frame.
 Bytes starClip(int side, int points);
 
+// An enhanced metafile clipped to a zig-zag path of `points` points (zigZagPolygon's), then filled over
+// the frame.
+Bytes zigZagClip(int side, int points);
+
 } // namespace CostlyFiles

@@ -70,7 +70,7 @@ TEST(SpanFill, FillsThePixelsThatQtsAliasedFillTakes) {
                 QPainter painter(&qt);
                 painter.fillPath(path, Qt::red);
             }
-            // Written into the picture's rows, and through the painter as under a clip.
+            // Written into the picture's rows, through the painter as under a clip, and as a region.
             QImage spans = white(side);
             QImage clipped = white(side);
             for (QImage* image : {&spans, &clipped}) {
@@ -81,6 +81,13 @@ TEST(SpanFill, FillsThePixelsThatQtsAliasedFillTakes) {
                 SpanFill::fill(painter, row.polygons, rule, QBrush(Qt::red), clip);
             }
             EXPECT_EQ(clipped, spans) << row.name;
+            QImage region = white(side);
+            {
+                QPainter painter(&region);
+                painter.setClipRegion(SpanFill::region(row.polygons, rule, clip));
+                painter.fillRect(clip, Qt::red);
+            }
+            EXPECT_EQ(region, spans) << row.name;
             const char* ruleName = rule == Qt::OddEvenFill ? ", odd-even" : ", winding";
             int differing = 0;
             for (int y = 0; y < side; ++y) {
