@@ -139,7 +139,16 @@ void PainterTarget::setClip(const std::optional<QPainterPath>& clip) {
         const QRect whole = device ? QRect(0, 0, device->width(), device->height()) : QRect();
         m_clipAliased = m_aliased || !m_budget.antialias(*clip, true, QPen(Qt::NoPen), whole);
         antialias(smooth());
-        m_painter.setClipPath(m_aliased ? onWholePixels(*clip) : *clip);
+        const QPainterPath area = m_aliased ? onWholePixels(*clip) : *clip;
+        // Aliased, a clip whose rows cross many edges costs the square of them (a zig-zag of 900 points
+        // over 8192 pixels, 8.6 s), which the picture's work pays. (As a region of spans, it took Qt
+        // gigabytes to fill through.)
+        if (m_clipAliased) {
+            const SpanFill::Crossings crossings = SpanFill::crossings(shapePolygons(area), whole);
+            if (crossings.most > SpanFill::crowdedEdges)
+                m_budget.work(double(crossings.most) * crossings.total * RenderBudget::clipCrossingWork);
+        }
+        m_painter.setClipPath(area);
     } else {
         m_clipAliased = false;
         m_painter.setClipping(false);

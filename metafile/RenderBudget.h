@@ -79,6 +79,9 @@ public:
     static constexpr double patternPixel = 8;
     // What each edge crossing a row costs in a shape filled span by span (SpanFill).
     static constexpr double crossingWork = 24;
+    // What each edge crossing a row costs, times the most edges crossing one row, in a clip that Qt
+    // rasterizes aliased.
+    static constexpr double clipCrossingWork = 3;
 
     // Counts `pixels` covered by a drawing of `work` units (a plain fill's, one a pixel, without it):
     // throws Exceeded past the limit in scope when the budget was made, Spent past the picture's work.

@@ -162,6 +162,17 @@ TEST(RenderBudget, CoversFollowingOneAnotherShowTheLastAndWhatComesAfter) {
     }
 }
 
+TEST(RenderBudget, AClipThatCrossesManyEdgesARowPaysTheirSquare) {
+    // Zig-zag clips over 1024 pixels: of 60 points, drawn through; of 900, past the picture's work, so
+    // that the drawing stops there, the frame left white.
+    const MetafilePicture few = readMetafile(CostlyFiles::zigZagClip(1024, 60));
+    EXPECT_TRUE(few.complete);
+    EXPECT_EQ(few.shown.pixel(17, 512), qRgb(255, 0, 0)); // inside its first tooth
+    const MetafilePicture many = readMetafile(CostlyFiles::zigZagClip(1024, 900));
+    EXPECT_FALSE(many.complete);
+    EXPECT_EQ(many.shown, readMetafile(CostlyFiles::emptyFrame(1024)).shown);
+}
+
 TEST(RenderBudget, APicturePastItsWorkShowsItsFirstRecordsAlone) {
     struct Row {
         const char* name;
