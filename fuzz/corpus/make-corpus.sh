@@ -5,7 +5,7 @@
 # fuzzers add what they find to their own working corpus, not to these folders; an input that once failed
 # joins the seeds, made below where it can be written so, else as the fuzzer found it, a file that no step
 # here makes and that the script leaves in place. The seeds named after the costly files of the metafile
-# benchmark (stretched-pixels-30.emf, zigzag-polygon-900.wmf, xor-pattern-blits-220.wmf...) are those
+# benchmark (stretched-pixels-30.emf, zigzag-clip-900.emf, xor-pattern-blits-220.wmf...) are those
 # files as bench/metafile/write-costly-files writes them, at 8192 pixels.
 #
 # Needs Debian's imagemagick, python3-pil, netpbm, icoutils, inkscape and libreoffice-draw.
