@@ -5,7 +5,10 @@
 #else
 #include <cerrno>
 #include <iconv.h>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #endif
 
 namespace {
@@ -42,6 +45,17 @@ public:
                         iconv(m_cd, nullptr, nullptr, &to, &toLeft) != static_cast<std::size_t>(-1);
         outSize -= toLeft;
         return ok;
+    }
+
+    // The conversion of this thread between `to` and `from`, opened once: opening one loads the C
+    // library's module of the code page, which closing the last one unloads again, a millisecond each
+    // time (a file of many short texts in turns of character sets spent seconds there).
+    static Conversion& of(const std::string& to, const std::string& from) {
+        thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<Conversion>> opened;
+        std::unique_ptr<Conversion>& slot = opened[{to, from}];
+        if (!slot)
+            slot = std::make_unique<Conversion>(to, from);
+        return *slot;
     }
 
 private:
@@ -157,7 +171,7 @@ CodePage::Decoded CodePage::decode(std::span<const std::uint8_t> bytes, std::uin
         return decoded;
     }
 #ifndef _WIN32
-    Conversion conversion("UTF-16LE", iconvName(codePage(charSet)));
+    Conversion& conversion = Conversion::of("UTF-16LE", iconvName(codePage(charSet)));
     if (!conversion.valid()) {
         for (std::size_t i = 0; i < bytes.size(); ++i)
             append(&replacement, 1, 1);
@@ -200,7 +214,7 @@ std::optional<std::vector<std::uint8_t>> CodePage::encode(const QString& text, s
         return std::nullopt;
     return out;
 #else
-    Conversion conversion(iconvName(codePage(charSet)), "UTF-16LE");
+    Conversion& conversion = Conversion::of(iconvName(codePage(charSet)), "UTF-16LE");
     if (!conversion.valid())
         return std::nullopt;
     // At most two bytes a unit in these code pages.
