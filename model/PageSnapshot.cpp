@@ -4,6 +4,7 @@
 #include "model/PageImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -102,9 +103,9 @@ void PageSnapshot::saveBefore(const QImage& page, const QRect& area) {
     // rows are copied whole.
     std::vector<QRect> runs; // in tiles: the first, how many, the row
     std::vector<SavedTile> plain;
+    std::vector<QRgb> differs;
     std::size_t pixels = 0;
     std::size_t tiles = 0;
-    std::vector<QRgb> differs;
     const int firstAcross = inside.left() / tileSize, lastAcross = inside.right() / tileSize;
     for (int ty = inside.top() / tileSize; ty <= inside.bottom() / tileSize; ++ty) {
         const QRect band =
@@ -184,18 +185,20 @@ QRect PageSnapshot::restoreInto(Bitmap& page) {
     if (!m_wholePage.isNull())
         page.image = std::move(m_wholePage);
     QRect changed = whole ? page.image.rect() : QRect();
+    std::array<QRgb, tileSize> plainRow; // a row of a tile of one colour, copied as a saved row is
     for (const SavedTile& saved : m_tiles) {
         const QRect tile = tileRect(saved.index);
         changed |= tile;
-        for (int y = 0; y < tile.height(); ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(page.image.scanLine(tile.top() + y)) + tile.left();
-            if (!saved.pixels) {
-                std::fill_n(row, tile.width(), saved.colour);
-                continue;
-            }
-            std::memcpy(row, saved.pixels + std::size_t(y) * std::size_t(saved.stride),
-                        std::size_t(tile.width()) * sizeof(QRgb));
+        const QRgb* from = saved.pixels;
+        std::size_t stride = std::size_t(saved.stride);
+        if (!from) {
+            plainRow.fill(saved.colour);
+            from = plainRow.data();
+            stride = 0;
         }
+        for (int y = 0; y < tile.height(); ++y)
+            std::memcpy(reinterpret_cast<QRgb*>(page.image.scanLine(tile.top() + y)) + tile.left(),
+                        from + std::size_t(y) * stride, std::size_t(tile.width()) * sizeof(QRgb));
     }
     if (m_formatBefore)
         page.format = std::move(*m_formatBefore);
