@@ -124,6 +124,8 @@ TForm1::TForm1(Desktop& desktop_)
     createControls();
     createMenu();
     bindEvents();
+    // The last copy is kept only while it is on the clipboard, where its memory serves the next copy.
+    desktop.whenClipboardTaken(this, [this] { state.copied = QImage(); });
     updateScrollRange();
     binding.run([this] { FormCreate(); });
 }

@@ -2,9 +2,11 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QDialog;
+class QObject;
 
 // What the program asks of the desktop: modal boxes and dialogs and the web browser. The program uses
 // QtDesktop; tests answer through a scripted one, so no test ever blocks on a modal window.
@@ -27,4 +29,7 @@ public:
 
     // The picture on the system clipboard, opaque (transparent parts flattened onto white), or none.
     virtual std::optional<QImage> clipboardImage() = 0;
+
+    // Calls `taken` each time another program takes the clipboard, for as long as `context` lives.
+    virtual void whenClipboardTaken(QObject* context, std::function<void()> taken) = 0;
 };

@@ -67,6 +67,14 @@ void QtDesktop::putClipboardImage(const QImage& image) {
         clipboard->setImage(image); // offered to other programs in every image format Qt writes
 }
 
+void QtDesktop::whenClipboardTaken(QObject* context, std::function<void()> taken) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QObject::connect(clipboard, &QClipboard::dataChanged, context, [clipboard, taken = std::move(taken)] {
+        if (!clipboard->ownsClipboard())
+            taken();
+    });
+}
+
 std::optional<QImage> QtDesktop::clipboardImage() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasImage())

@@ -12,4 +12,5 @@ public:
     bool openUrl(const QString& address) override;
     void putClipboardImage(const QImage& image) override;
     std::optional<QImage> clipboardImage() override;
+    void whenClipboardTaken(QObject* context, std::function<void()> taken) override;
 };

@@ -43,4 +43,17 @@ public:
         clipboard = image.isNull() ? std::nullopt : std::optional<QImage>(image);
     }
     std::optional<QImage> clipboardImage() override { return clipboard; }
+    void whenClipboardTaken(QObject*, std::function<void()> taken) override {
+        clipboardTaken = std::move(taken);
+    }
+
+    // Another program puts its own picture on the clipboard.
+    void takeClipboard(const QImage& theirs) {
+        clipboard = theirs;
+        if (clipboardTaken)
+            clipboardTaken();
+    }
+
+private:
+    std::function<void()> clipboardTaken;
 };

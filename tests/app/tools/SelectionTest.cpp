@@ -109,6 +109,21 @@ TEST(Selection, ACopyReusesTheFormerCopysMemoryOnlyWhenNothingElseHoldsIt) {
     EXPECT_EQ(*driver.desktop.clipboard, driver.pageImage().copy(100, 100, 30, 50));
 }
 
+TEST(Selection, TheCopyIsLetGoOnceAnotherProgramTakesTheClipboard) {
+    FormDriver driver;
+    TForm1& form = *driver.form;
+    paintGradient(form);
+    select(form, {10, 20}, {60, 50});
+    form.comcopy->click();
+    ASSERT_TRUE(driver.desktop.clipboard);
+    QImage ours = *driver.desktop.clipboard;
+    EXPECT_FALSE(ours.isDetached()); // kept by the program too, for the next copy's memory
+
+    driver.desktop.takeClipboard(solid({3, 3}, black));
+    EXPECT_TRUE(ours.isDetached()); // nobody else holds it: its memory goes with this last reference
+    EXPECT_EQ(ours, driver.pageImage().copy(10, 20, 50, 30));
+}
+
 // Moving a selection twice, the page drawn on between: the second press's copy takes the first's memory,
 // and each drop is the selection as its own press found it.
 TEST(Move, EachOfTwoMovesDropsTheSelectionAsItsPressFoundIt) {

@@ -74,6 +74,20 @@ TEST_F(X11Clipboard, AnotherProgramReadsTheCopiedPixels) {
     EXPECT_EQ(read, page().copy(10, 20, 50, 30));
 }
 
+TEST_F(X11Clipboard, TheCopyIsLetGoOnceAnotherProgramTakesTheClipboard) {
+    send(form->pic, QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton, Qt::LeftButton);
+    send(form->pic, QEvent::MouseMove, {60, 50}, Qt::NoButton, Qt::LeftButton);
+    send(form->pic, QEvent::MouseButtonRelease, {60, 50}, Qt::LeftButton, Qt::NoButton);
+    form->comcopy->click();
+    ASSERT_FALSE(form->state.copied.isNull()); // kept while it is on the clipboard
+    run(QStringLiteral("xclip"), {"-selection", "clipboard", "-i", "/dev/null"}); // xclip takes it
+    QElapsedTimer timer;
+    timer.start();
+    while (!form->state.copied.isNull() && timer.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(form->state.copied.isNull());
+}
+
 TEST_F(X11Clipboard, APictureAnotherProgramOffersPastesWithItsPixels) {
     QImage offered(30, 20, QImage::Format_ARGB32);
     offered.fill(qRgba(10, 200, 30, 255));
