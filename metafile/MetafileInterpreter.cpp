@@ -2,6 +2,7 @@
 
 #include "metafile/MetafileStyles.h"
 #include "metafile/MonochromePattern.h"
+#include "metafile/SpanFill.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -515,7 +516,14 @@ void MetafileInterpreter::widenPath() {
 void MetafileInterpreter::selectClipPath(int mode) {
     QPainterPath area = m_path;
     area.setFillRule(m_dc.polyFillMode == metafile::Winding ? Qt::WindingFill : Qt::OddEvenFill);
-    combineClip(area.simplified(), mode);
+    // Qt's path clipper takes the square of the edges that cross one another (a zig-zag path of 900
+    // points crossing itself, 8 s): a path whose rows cross that many edges is the clip as it stands,
+    // whatever the mode, the picture's budget paying for what it costs to draw through.
+    const QList<QPolygonF> polygons = area.toSubpathPolygons();
+    const SpanFill::Crossings crossings =
+        SpanFill::crossings({polygons.begin(), polygons.end()}, m_output.toAlignedRect());
+    combineClip(crossings.most > SpanFill::crowdedEdges ? area : area.simplified(),
+                crossings.most > SpanFill::crowdedEdges ? 5 : mode);
     abortPath();
 }
 
