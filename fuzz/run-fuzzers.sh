@@ -69,6 +69,10 @@ export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0:quarantine_size_m
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitizer-suppressions.txt:print_suppressions=0
 export QT_QPA_PLATFORM=offscreen
+# The faces the tests draw with, not every font of the machine: Qt tries each installed font for a script
+# that none of them has, at every new size, and a text of such scripts at a size of its own took 1 s under
+# the sanitizers on a machine with 45 faces (0.3 s with these), whatever the rest of the input did.
+export FONTCONFIG_FILE=$PWD/fuzz/fonts.conf
 
 # fuzz TARGET: the target's time in parts of at most 15 minutes, each a new process that starts from the
 # corpus the one before left; its log in build-fuzz/fuzz-TARGET.log, its exit status in .status beside it.
