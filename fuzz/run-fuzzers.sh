@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and runs
 # each for a bounded time from its seed corpus. A crash, a leak, a sanitizer report, an input that takes
-# over 1 s, or one that needs over 512 MB fails the run; the input that did it is kept under
-# build-fuzz/artifacts/TARGET/ to be replayed with: build-fuzz/fuzz/fuzz_TARGET FILE
+# longer than its target's time-out (below), or one that needs over 512 MB fails the run; the input that
+# did it is kept under build-fuzz/artifacts/TARGET/ to be replayed with: build-fuzz/fuzz/fuzz_TARGET FILE
 #
 #   fuzz/run-fuzzers.sh [TARGET...]     (all targets by default)
 #
@@ -25,6 +25,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 declare -A seconds=([emf]=3300 [wmf]=2700 [bmp]=300 [ico]=300)
+# Each input of a metafile target is played twice (small and framed), translated into a Windows metafile
+# and played again, all under the sanitizers: 10 s there is about a second or two of the program's own
+# work on one input (a 900-edge clip path crossing itself that opens in 1 s takes 4.4 s in the target).
+declare -A timeout=([emf]=10 [wmf]=10 [bmp]=1 [ico]=1)
 build=build-fuzz
 cores=$(($(nproc) < 8 ? $(nproc) : 8))
 jobs=${FUZZ_JOBS:-$cores}
@@ -87,7 +91,7 @@ fuzz() {
     while [ "$left" -gt 0 ] && [ "$status" -eq 0 ]; do
         part=$((left < 900 ? left : 900))
         left=$((left - part))
-        "$build/fuzz/fuzz_$t" -max_total_time="$part" -timeout=1 -rss_limit_mb=512 -print_final_stats=1 \
+        "$build/fuzz/fuzz_$t" -max_total_time="$part" -timeout="${timeout[$t]:-1}" -rss_limit_mb=512 -print_final_stats=1 \
             -artifact_prefix="$build/artifacts/$t/" "$build/corpus/$t" "fuzz/corpus/$t" >>"$build/fuzz-$t.log" 2>&1 ||
             status=$?
     done
