@@ -23,8 +23,9 @@ export QT_QPA_PLATFORM=offscreen
 
 # The formatting and packaging tests check the sources and the package (layout, lint, installation), not
 # the running code: they stay with the ordinary build (installing this one would put the instrumented
-# program on the machine).
-exclude=(-E '^(formatting|packaging_.*)$')
+# program on the machine). So does the memory measure after opening: here it would count
+# AddressSanitizer's shadow and quarantine (3.3 pages instead of 1.1).
+exclude=(-E '^(formatting|packaging_.*|e2e_memory)$')
 if [ -z "${DISPLAY:-}" ]; then
     echo "Pas de serveur X (DISPLAY vide) : les tests « x11 » ne sont pas lancés dans la version instrumentée."
     exclude+=(-LE x11)
