@@ -2,7 +2,6 @@
 
 #include "model/Page.h"
 #include "model/PageImage.h"
-#include "model/StreamingCopy.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -88,8 +87,6 @@ void Canvas::draw(int x, int y, const QImage& picture) {
     QImage& image = change.pixels();
     const int width = changed.width();
     const bool andMode = m_page.state().copyMode == CopyMode::And;
-    const bool streaming =
-        !andMode && StreamingCopy::pays(std::size_t(width) * std::size_t(changed.height()));
     for (int row = changed.top(); row <= changed.bottom(); ++row) {
         QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(row)) + changed.left();
         const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(row - y)) + (changed.left() - x);
@@ -97,10 +94,9 @@ void Canvas::draw(int x, int y, const QImage& picture) {
             for (int i = 0; i < width; ++i)
                 out[i] &= in[i] | 0xFF000000u;
         } else {
-            StreamingCopy::row(out, in, std::size_t(width), streaming);
+            std::copy_n(in, width, out);
         }
     }
-    StreamingCopy::done(streaming);
 }
 
 void Canvas::textOut(int x, int y, const QString& text) {
@@ -140,8 +136,6 @@ QImage Canvas::copyRegion(const QRect& region, QImage spare) const {
         return copy;
     }
     const QRgb white = qRgb(255, 255, 255);
-    // The copy goes to the clipboard, not read again soon.
-    const bool streaming = StreamingCopy::pays(std::size_t(inside.width()) * std::size_t(inside.height()));
     const int before = inside.left() - region.left();
     const int after = region.right() - inside.right();
     for (int y = 0; y < region.height(); ++y) {
@@ -152,11 +146,9 @@ QImage Canvas::copyRegion(const QRect& region, QImage spare) const {
             continue;
         }
         std::fill_n(out, before, white);
-        StreamingCopy::row(out + before,
-                           reinterpret_cast<const QRgb*>(image.constScanLine(from)) + inside.left(),
-                           std::size_t(inside.width()), streaming);
+        std::copy_n(reinterpret_cast<const QRgb*>(image.constScanLine(from)) + inside.left(), inside.width(),
+                    out + before);
         std::fill_n(out + before + inside.width(), after, white);
     }
-    StreamingCopy::done(streaming);
     return copy;
 }

@@ -1,36 +1,11 @@
-#include "model/StreamingCopy.h"
-
 #include "model/Canvas.h"
 #include "model/Page.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
-#include <numeric>
-#include <vector>
 
 namespace {
-
-// Every start against the 16-byte boundaries, and counts below, at and past a store of four pixels: the
-// pixels copied are the source's, and those either side of the row are left.
-TEST(StreamingCopy, CopiesTheRowExactlyAndNothingBesideIt) {
-    std::vector<QRgb> from(64);
-    std::iota(from.begin(), from.end(), 0xFF000100u);
-    for (const bool streaming : {false, true}) {
-        for (std::size_t start = 0; start < 4; ++start) {
-            for (const std::size_t count : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 33u}) {
-                std::vector<QRgb> to(64, 0xDEADBEEFu);
-                StreamingCopy::row(to.data() + 1 + start, from.data() + 2, count, streaming);
-                StreamingCopy::done(streaming);
-                for (std::size_t i = 0; i < to.size(); ++i) {
-                    const bool copied = i >= 1 + start && i < 1 + start + count;
-                    ASSERT_EQ(to[i], copied ? from[i - 1 - start + 2] : 0xDEADBEEFu)
-                        << "streaming " << streaming << ", start " << start << ", count " << count << ", at "
-                        << i;
-                }
-            }
-        }
-    }
-}
 
 QImage noise(QSize size, QRandomGenerator& random) {
     QImage image(size, QImage::Format_RGB32);
@@ -42,11 +17,10 @@ QImage noise(QSize size, QRandomGenerator& random) {
     return image;
 }
 
-// A paste and a copy large enough to stream, at places off the 16-byte boundaries: the pixels are those
+// A paste and a copy larger than the caches, at places off the 16-byte boundaries: the pixels are those
 // drawn and copied, the page beside them is left, and undo gives it back.
-TEST(StreamingCopy, ALargePasteAndCopyOfItAreExact) {
+TEST(LargeCopy, APasteAndACopyOfItAreExact) {
     const QSize picture(2101, 2003);
-    ASSERT_TRUE(StreamingCopy::pays(std::size_t(picture.width()) * std::size_t(picture.height())));
     QRandomGenerator random(20270102);
     Page page(QSize(2300, 2100));
     page.replace(Bitmap{noise({2300, 2100}, random), {}});
