@@ -11,7 +11,7 @@ if [ "${1:-}" = test ]; then
         at-spi2-core python3-pyatspi dbus-daemon
         g++-mingw-w64-x86-64-posix wine wine64 g++-aarch64-linux-gnu qemu-user libstb-dev
         sway xwayland x11-xserver-utils wl-clipboard grim qt6-wayland libwayland-dev libwayland-bin
-        libgdk-pixbuf-2.0-dev libmagickwand-6.q16-dev libwmf-bin fonts-urw-base35)
+        libgdk-pixbuf-2.0-dev libmagickwand-6.q16-dev libwmf-bin fonts-urw-base35 inkscape)
 elif [ "${1:-}" = package ]; then
     packages+=(dpkg-dev)
 elif [ "${1:-}" = windows ]; then
