@@ -121,14 +121,18 @@ void PicturePreview::clearPicture() {
 void PicturePreview::finishReading() {
     clearPicture();
     // Its end is still told to readingEnded(), which shows nothing for a cleared selection.
-    if (m_reader)
+    if (m_reader) {
         m_reader->wait();
+        // The end of its reading is told later, after what the dialog was for (opening the same file):
+        // its picture, shown to nobody, is let go now rather than kept beside the page until then.
+        m_read->reset();
+    }
 }
 
 void PicturePreview::read(const QString& path) {
     const quint64 selection = m_selection;
-    // Filled by the thread, read here once it has finished.
     auto picture = std::make_shared<std::optional<QImage>>();
+    m_read = picture;
     m_reader.reset(QThread::create([path, picture] { *picture = previewOf(path); }));
     connect(m_reader.get(), &QThread::finished, this,
             [this, selection, picture] { readingEnded(selection, std::move(*picture)); });

@@ -55,6 +55,8 @@ private:
     quint64 m_selection = 0;
     // The thread reading a file, and the selection made meanwhile, to be read next.
     std::unique_ptr<QThread> m_reader;
+    // What the reading thread fills, read here once it has finished.
+    std::shared_ptr<std::optional<QImage>> m_read;
     std::optional<QString> m_next;
 
     void read(const QString& path);
