@@ -2,7 +2,6 @@
 
 #include "metafile/MetafileStyles.h"
 #include "metafile/MonochromePattern.h"
-#include "metafile/SpanFill.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -514,21 +513,29 @@ void MetafileInterpreter::widenPath() {
 }
 
 void MetafileInterpreter::selectClipPath(int mode) {
-    QPainterPath area = m_path;
-    area.setFillRule(m_dc.polyFillMode == metafile::Winding ? Qt::WindingFill : Qt::OddEvenFill);
-    // Qt's path clipper takes the square of the edges that cross one another (a zig-zag path of 900
-    // points crossing itself, 8 s): a path whose rows cross that many edges is the clip as it stands,
-    // whatever the mode, the picture's budget paying for what it costs to draw through.
-    const QList<QPolygonF> polygons = area.toSubpathPolygons();
-    const SpanFill::Crossings crossings =
-        SpanFill::crossings({polygons.begin(), polygons.end()}, m_output.toAlignedRect());
-    combineClip(crossings.most > SpanFill::crowdedEdges ? area : area.simplified(),
-                crossings.most > SpanFill::crowdedEdges ? 5 : mode);
+    const Qt::FillRule rule = m_dc.polyFillMode == metafile::Winding ? Qt::WindingFill : Qt::OddEvenFill;
+    combineClip(simplified(m_path.toSubpathPolygons(), rule), mode);
     abortPath();
+}
+
+QPainterPath MetafileInterpreter::simplified(const QList<QPolygonF>& polygons, Qt::FillRule rule) {
+    QPainterPath area;
+    area.setFillRule(rule);
+    for (const QPolygonF& p : polygons) {
+        area.addPolygon(p);
+        area.closeSubpath();
+    }
+    // Drawn through or filled, the path as it stands covers the same pixels: only the clipper's
+    // combinations need it simplified.
+    return m_clipper.take(polygons) ? area.simplified() : area;
 }
 
 void MetafileInterpreter::combineClip(const QPainterPath& area, int mode) {
     const QPainterPath current = m_dc.clip ? *m_dc.clip : rectPath(m_output);
+    // Areas whose sides cross too often for the clipper to combine them in a few milliseconds leave the
+    // clip as it is, but for a new one.
+    if (mode >= 1 && mode <= 4 && !m_clipper.take(current.toSubpathPolygons() + area.toSubpathPolygons()))
+        return;
     switch (mode) {
     case 1:
         m_dc.clip = current.intersected(area);
@@ -573,22 +580,22 @@ void MetafileInterpreter::selectClipRects(const std::vector<QRectF>& deviceRects
         m_target.setClip(m_dc.clip);
         return;
     }
-    QPainterPath area;
+    // Rectangles all turn one way: as they stand, filled winding, they cover their union.
+    QList<QPolygonF> rects;
     for (const QRectF& r : deviceRects)
-        area.addRect(m_deviceToOutput.mapRect(r.normalized()));
-    combineClip(area.simplified(), mode);
+        rects.push_back(QPolygonF(m_deviceToOutput.mapRect(r.normalized())));
+    combineClip(simplified(rects, Qt::WindingFill), mode);
 }
 
 void MetafileInterpreter::fillRegion(const std::vector<QRectF>& logicalRects, const MetafileBrush& brush) {
-    QPainterPath area;
+    QList<QPolygonF> rects;
     for (const QRectF& r : logicalRects)
-        area.addRect(r.normalized());
-    area = toOutput().map(area);
+        rects.push_back(toOutput().map(QPolygonF(r.normalized())));
     const MetafileBrush kept = m_dc.brush;
     m_dc.brush = brush;
     MetafileStyle s = style(true, false);
     m_dc.brush = kept;
-    m_target.drawPath(area.simplified(), s);
+    m_target.drawPath(simplified(rects, Qt::WindingFill), s);
 }
 
 void MetafileInterpreter::patBlt(const QRectF& destination, std::uint32_t rop) {

@@ -2,6 +2,7 @@
 
 #include "metafile/MetafileDc.h"
 #include "metafile/MetafileTarget.h"
+#include "metafile/SideCrossings.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -120,6 +121,9 @@ private:
                      double sweep);
     void addToPath(const QPainterPath& logical);
     void startFigureIfNeeded();
+    // An area made of `polygons` (output pixels) as Qt's path clipper simplifies it, or as it stands
+    // with `rule` where that would cost too much.
+    QPainterPath simplified(const QList<QPolygonF>& polygons, Qt::FillRule rule);
     void combineClip(const QPainterPath& area, int mode);
     // The angles of the arc from `start` to `end`: where it starts and how far it turns.
     std::pair<double, double> arcAngles(const QRectF& box, QPointF start, QPointF end) const;
@@ -133,4 +137,5 @@ private:
     bool m_figureOpen = false;
     QPainterPath m_path; // output pixels
     std::size_t m_recordsPlayed = 0;
+    ClipperAllowance m_clipper;
 };

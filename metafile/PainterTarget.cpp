@@ -138,6 +138,7 @@ void PainterTarget::setClip(const std::optional<QPainterPath>& clip) {
         const QPaintDevice* device = m_painter.device();
         const QRect whole = device ? QRect(0, 0, device->width(), device->height()) : QRect();
         m_clipAliased = m_aliased || !m_budget.antialias(*clip, true, QPen(Qt::NoPen), whole);
+        m_clipWork = 0; // the clip's first rasterizing is paid for here
         antialias(smooth());
         const QPainterPath area = m_aliased ? onWholePixels(*clip) : *clip;
         // Aliased, a clip whose rows cross many edges costs the square of them (a zig-zag of 900 points
@@ -149,8 +150,11 @@ void PainterTarget::setClip(const std::optional<QPainterPath>& clip) {
                 m_budget.work(double(crossings.most) * crossings.total * RenderBudget::clipCrossingWork);
         }
         m_painter.setClipPath(area);
+        // Again at each change of anti-aliasing; Qt keeps a rectangle as it is.
+        m_clipWork = asRectangle(area) ? 0 : RenderBudget::fillCost(area, whole);
     } else {
         m_clipAliased = false;
+        m_clipWork = 0;
         m_painter.setClipping(false);
         antialias(smooth());
     }
@@ -243,8 +247,12 @@ void PainterTarget::drawPath(const QPainterPath& path, const MetafileStyle& styl
         return;
     }
     drawCover();
-    const bool antialiased = !m_aliased && !square && m_budget.antialias(path, filled, pen, drawn);
-    const double perPixel = pixelWork(filled ? brush : pen.brush(), m_painter.compositionMode(), antialiased);
+    // Through a clip, a rectangle on whole pixels is drawn as the clip is: each change of anti-aliasing
+    // makes the painter rasterize the clip again.
+    const bool antialiased =
+        smooth() && (square ? m_clipBounds.has_value() : m_budget.antialias(path, filled, pen, drawn));
+    const double perPixel =
+        pixelWork(filled ? brush : pen.brush(), m_painter.compositionMode(), antialiased && !square);
     const double strokeWork = stroked ? std::min(reach, path.length() * penWidth) : 0;
     m_budget.cover(reach, ((filled ? reach : 0) + strokeWork) * perPixel);
     antialias(antialiased);
@@ -270,8 +278,10 @@ void PainterTarget::drawPath(const QPainterPath& path, const MetafileStyle& styl
 }
 
 void PainterTarget::antialias(bool on) {
-    if (m_painter.testRenderHint(QPainter::Antialiasing) != on)
-        m_painter.setRenderHint(QPainter::Antialiasing, on);
+    if (m_painter.testRenderHint(QPainter::Antialiasing) == on)
+        return;
+    m_budget.work(m_clipWork);
+    m_painter.setRenderHint(QPainter::Antialiasing, on);
 }
 
 void PainterTarget::fill(const QPainterPath& shape, const QBrush& brush, bool antialiased) {

@@ -64,4 +64,5 @@ private:
     std::optional<QRectF> m_clipBounds; // none: no clip
     std::optional<QColor> m_cover;
     bool m_clipAliased = false; // the clip in place is drawn without anti-aliasing
+    double m_clipWork = 0;      // what rasterizing the clip in place again costs the picture
 };

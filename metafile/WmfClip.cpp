@@ -1,9 +1,11 @@
 #include "metafile/WmfClip.h"
 
+#include "metafile/ConvexClip.h"
 #include "metafile/SpanFill.h"
 
 #include <QPolygon>
 #include <QRegion>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -34,37 +36,52 @@ QRect scaled(const QRect& r, double factor) {
 
 } // namespace
 
-WmfClip WmfClip::of(const QPainterPath& area, double unitsPerPixel, const QRect& picture) {
+WmfClip WmfClip::of(const QPainterPath& area, double unitsPerPixel, const QRect& picture, double& workLeft) {
     // Only the part within the picture is followed: far coordinates would not fit the grid's integers.
     const QRectF frame = QRectF(scaled(picture, 1 / unitsPerPixel)).adjusted(-1, -1, 1, 1);
     WmfClip result;
+    result.bounds = scaled((area.boundingRect() & frame).toAlignedRect(), unitsPerPixel) & picture;
     // An area of more edges than its rectangles could follow is not traced at all: tracing it would
     // cost more than the records could hold.
-    if (area.elementCount() > static_cast<int>(16 * maxHoles)) {
-        result.bounds = scaled((area.boundingRect() & frame).toAlignedRect(), unitsPerPixel) & picture;
+    if (area.elementCount() > static_cast<int>(16 * maxHoles))
         return result;
+    // Cut to the frame polygon by polygon: Qt's path clipper would take the square of the area's crossings.
+    QPainterPath clip;
+    clip.setFillRule(area.fillRule());
+    for (const QPolygonF& p : area.toSubpathPolygons()) {
+        const QPolygonF kept = ConvexClip::clip(p, frame);
+        if (kept.size() >= 3) {
+            clip.addPolygon(kept);
+            clip.closeSubpath();
+        }
     }
-    QPainterPath framePath;
-    framePath.addRect(frame);
-    const QPainterPath clip = area.intersected(framePath);
     // The grid the area is followed on, in cells a pixel: record units for straight edges, else pixels,
     // then coarser while the area takes too many rectangles. Past the coarsest, its bounds stand for it.
     const double finest = axisAligned(clip) ? unitsPerPixel : 1;
+    const std::array<double, 4> grids{finest, 1.0, 0.25, 1.0 / 16};
     bool bounded = false;
-    for (const double cells : {finest, 1.0, 0.25, 1.0 / 16}) {
-        if (cells > finest)
+    for (std::size_t i = 0; i < grids.size(); ++i) {
+        const double cells = grids[i];
+        if (cells > finest || (i > 0 && cells == finest))
             continue;
         const double toUnits = unitsPerPixel / cells;
         const QRect grid = scaled(picture, 1 / toUnits).adjusted(-1, -1, 1, 1);
         const QPolygon polygon = clip.toFillPolygon(QTransform::fromScale(cells, cells)).toPolygon();
-        // QRegion takes the square of the edges crossing a row (a zig-zag of 900 points: minutes).
         const std::vector<QPolygonF> shape{QPolygonF(polygon)};
-        const bool crowded = SpanFill::crossings(shape, grid).most > SpanFill::crowdedEdges;
+        const SpanFill::Crossings crossings = SpanFill::crossings(shape, grid);
+        const double work = crossings.total + grid.height();
+        if (work > workLeft)
+            return result;
+        workLeft -= work;
         // Crowded, it would take more rectangles than the records hold on any grid but the coarsest.
+        const bool crowded = crossings.most > SpanFill::crowdedEdges;
         if (crowded && cells != 1.0 / 16)
             continue;
+        // QRegion takes the square of its rectangles (a comb of 900 sides: a quarter of a second a grid)
+        // where the spans take their number.
+        const bool manySpans = crowded || crossings.total > regionSpans;
         const QRegion region =
-            (crowded ? SpanFill::region(shape, clip.fillRule(), grid) : QRegion(polygon, clip.fillRule())) &
+            (manySpans ? SpanFill::region(shape, clip.fillRule(), grid) : QRegion(polygon, clip.fillRule())) &
             grid;
         const QRegion holes = QRegion(region.boundingRect()) - region;
         if (!bounded) // the bounds as exactly as the grid allows, whatever is taken out

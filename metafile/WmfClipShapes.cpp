@@ -1,6 +1,7 @@
 #include "metafile/WmfClipShapes.h"
 
 #include "metafile/ConvexClip.h"
+#include "metafile/SideCrossings.h"
 #include "metafile/SideOrder.h"
 
 #include <algorithm>
@@ -13,46 +14,11 @@ namespace {
 // Side tests that cutting lines may take for one shape: a few milliseconds.
 constexpr qsizetype maxLineWork = qsizetype{1} << 24;
 
-struct Side {
-    QPointF a, b;
-    double left, right;
-};
-
-std::vector<Side> sidesOf(const QList<QPolygonF>& polygons, std::vector<Side> sides = {}) {
-    for (const QPolygonF& p : polygons)
-        for (qsizetype i = 0; i < p.size(); ++i) {
-            const QPointF a = p[i];
-            const QPointF b = p[(i + 1) % p.size()];
-            if (a != b)
-                sides.push_back({a, b, std::min(a.x(), b.x()), std::max(a.x(), b.x())});
-        }
-    return sides;
-}
-
 qsizetype sideCount(const QList<QPolygonF>& polygons) {
     qsizetype count = 0;
     for (const QPolygonF& p : polygons)
         count += p.size();
     return count;
-}
-
-bool cross(const Side& s, const Side& t) {
-    const double d1 = cross(s.a, s.b, t.a);
-    const double d2 = cross(s.a, s.b, t.b);
-    const double d3 = cross(t.a, t.b, s.a);
-    const double d4 = cross(t.a, t.b, s.b);
-    return ((d1 < 0 && d2 > 0) || (d1 > 0 && d2 < 0)) && ((d3 < 0 && d4 > 0) || (d3 > 0 && d4 < 0));
-}
-
-// Whether the sides cross one another more than `most` times, by a sweep across.
-bool crossMoreThan(std::vector<Side> sides, qsizetype most) {
-    std::sort(sides.begin(), sides.end(), [](const Side& s, const Side& t) { return s.left < t.left; });
-    qsizetype count = 0;
-    for (std::size_t i = 0; i < sides.size(); ++i)
-        for (std::size_t j = i + 1; j < sides.size() && sides[j].left <= sides[i].right; ++j)
-            if (cross(sides[i], sides[j]) && ++count > most)
-                return true;
-    return false;
 }
 
 QPainterPath pathOf(const QList<QPolygonF>& polygons, Qt::FillRule rule) {
@@ -144,7 +110,7 @@ std::optional<QPainterPath> WmfClipShapes::fill(const QList<QPolygonF>& shape, Q
         return pathOf(near, rule);
     const qsizetype sides = sideCount(near) + m_sides;
     if (sides > maxSides || sides > sidesLeft ||
-        crossMoreThan(sidesOf(near, sidesOf(m_polygons)), maxCrossings))
+        SideCrossings::count(near + m_polygons, maxCrossings) > maxCrossings)
         return std::nullopt;
     sidesLeft -= sides;
     return pathOf(near, rule).intersected(m_path);
@@ -174,7 +140,7 @@ std::optional<QList<QPolygonF>> WmfClipShapes::lines(const QList<QPolygonF>& lin
         return std::nullopt;
     sidesLeft -= cost;
     QList<QPolygonF> kept;
-    const std::vector<Side> sides = sidesOf(m_polygons);
+    const std::vector<SideCrossings::Side> sides = SideCrossings::sidesOf(m_polygons);
     qsizetype work = 0;
     for (const QPolygonF& line : lines) {
         const QRectF bounds = line.boundingRect();
@@ -189,7 +155,7 @@ std::optional<QList<QPolygonF>> WmfClipShapes::lines(const QList<QPolygonF>& lin
             const QPointF a = line[i];
             const QPointF b = line[i + 1];
             std::vector<double> cuts{0, 1};
-            for (const Side& s : sides) {
+            for (const SideCrossings::Side& s : sides) {
                 const double d1 = cross(s.a, s.b, a);
                 const double d2 = cross(s.a, s.b, b);
                 if ((d1 < 0) == (d2 < 0) || d1 == d2)

@@ -108,4 +108,5 @@ private:
     std::size_t m_shadingPiecesLeft; // the pieces that shaded triangles may still be cut into
     std::size_t m_shadedTrianglesLeft;
     qsizetype m_sidesToCutLeft = WmfClipShapes::maxSidesForAPicture; // what cutting shapes may still take
+    double m_traceWorkLeft = WmfClip::maxWorkForAPicture;            // what tracing clips may still take
 };

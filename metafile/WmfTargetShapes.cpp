@@ -80,7 +80,7 @@ void WmfTarget::writeClip(const std::optional<QRectF>& within) {
         const QRectF near = within->intersected(QRectF(whole).adjusted(-1, -1, 1, 1));
         const QRect area = near.isValid() ? near.toAlignedRect() & whole : QRect();
         if (!m_clipTraced || m_clipTraced->first != area)
-            m_clipTraced = std::pair(area, WmfClip::of(*m_clip, m_scale, area));
+            m_clipTraced = std::pair(area, WmfClip::of(*m_clip, m_scale, area, m_traceWorkLeft));
         const WmfClip& traced = m_clipTraced->second;
         if (!traced.holes.empty() || !traced.bounds.contains(area))
             wanted = traced;

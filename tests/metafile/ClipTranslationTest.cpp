@@ -264,6 +264,7 @@ TEST(ClipTranslation, AClipThatCrossesManyEdgesARowCostsABoundedNumberOfRecords)
     EXPECT_EQ(countRecords(wmf, wmr::IntersectClipRect), 1u);
     // The zig-zag's bounds on the coarsest grid, of 16 pixels: the whole frame but its last band of
     // cells, whose centres its narrow points miss.
+    double workLeft = WmfClip::maxWorkForAPicture;
     const WmfClip clip = WmfClip::of(
         [] {
             QPainterPath zigZag;
@@ -272,7 +273,7 @@ TEST(ClipTranslation, AClipThatCrossesManyEdgesARowCostsABoundedNumberOfRecords)
             zigZag.closeSubpath();
             return zigZag;
         }(),
-        1, QRect(0, 0, 1024, 1024));
+        1, QRect(0, 0, 1024, 1024), workLeft);
     EXPECT_EQ(clip.bounds, QRect(0, 0, 1024, 1008));
     EXPECT_LE(clip.holes.size(), WmfClip::maxHoles);
 }

@@ -312,8 +312,10 @@ Bytes dashedLines(int side, int points) {
     return b.bytes();
 }
 
-Bytes starClip(int side, int points) {
-    EmfBuilder b(side, side);
+namespace {
+
+// Selects a self-crossing star path of `points` points over the frame as the clip.
+EmfBuilder& selectStarClip(EmfBuilder& b, int side, int points) {
     std::vector<std::pair<int, int>> corners;
     const int step = points / 2;
     for (int i = 0; i < points; ++i) {
@@ -324,9 +326,22 @@ Bytes starClip(int side, int points) {
     b.record(emr::BeginPath, {})
         .recordBytes(emr::Polygon16, points16(side, corners))
         .record(emr::EndPath, {});
-    b.record(emr::SelectClipPath, {5});
+    return b.record(emr::SelectClipPath, {5});
+}
+
+} // namespace
+
+Bytes starClip(int side, int points) {
+    EmfBuilder b(side, side);
     const auto s = std::uint32_t(side);
-    redBrushNoPen(b).record(emr::Rectangle, {0, 0, s, s});
+    redBrushNoPen(selectStarClip(b, side, points)).record(emr::Rectangle, {0, 0, s, s});
+    return b.bytes();
+}
+
+Bytes ellipseThroughStarClip(int side, int points) {
+    EmfBuilder b(side, side);
+    const auto s = std::uint32_t(side);
+    redBrushNoPen(selectStarClip(b, side, points)).record(emr::Ellipse, {0, 0, s, s});
     return b.bytes();
 }
 
@@ -336,6 +351,40 @@ Bytes zigZagClip(int side, int points) {
     b.record(emr::EndPath, {}).record(emr::SelectClipPath, {5});
     const auto s = std::uint32_t(side);
     redBrushNoPen(b).record(emr::Rectangle, {0, 0, s, s});
+    return b.bytes();
+}
+
+namespace {
+
+std::vector<std::pair<int, int>> comb(int side, int down, int across) {
+    std::vector<std::pair<int, int>> corners;
+    const int step = side / 4 / std::max(1, down);
+    for (int i = 0; i < down; ++i)
+        corners.emplace_back(i * step, i % 2 ? side : 0);
+    for (int i = 0; i < across; ++i)
+        corners.emplace_back(i % 2 ? side : 0,
+                             side / 8 + int(std::int64_t{side} * 3 / 4 * i / std::max(1, across)));
+    return corners;
+}
+
+} // namespace
+
+Bytes combClip(int side, int down, int across, int fills) {
+    EmfBuilder b(side, side);
+    b.record(emr::BeginPath, {}).recordBytes(emr::Polygon16, points16(side, comb(side, down, across)));
+    b.record(emr::EndPath, {}).record(emr::SelectClipPath, {5});
+    redBrushNoPen(b);
+    for (int i = 0; i < fills; ++i) {
+        const auto from = std::uint32_t(i);
+        const auto to = std::uint32_t(side - i);
+        b.record(emr::Rectangle, {from, from, to, to});
+    }
+    return b.bytes();
+}
+
+Bytes combPolygon(int side, int down, int across) {
+    EmfBuilder b(side, side);
+    redBrushNoPen(b).recordBytes(emr::Polygon16, points16(side, comb(side, down, across)));
     return b.bytes();
 }
 
@@ -367,6 +416,8 @@ const std::vector<Named>& atLargestFrame() {
         {"dashedLines100", [] { return dashedLines(largest, 100); }},
         {"starClip51", [] { return starClip(largest, 51); }},
         {"zigzagClip900", [] { return zigZagClip(largest, 900); }},
+        {"combClip", [] { return combClip(largest, 24, 870, 1); }},
+        {"combClip20", [] { return combClip(largest, 24, 800, 20); }},
     };
     return files;
 }

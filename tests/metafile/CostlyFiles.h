@@ -73,9 +73,19 @@ Bytes dashedLines(int side, int points);
 // An enhanced metafile clipped to a self-crossing star path of `points` points over the frame, then
 // filled over the frame.
 Bytes starClip(int side, int points);
+// The same clip, then an ellipse filling the frame.
+Bytes ellipseThroughStarClip(int side, int points);
 
 // An enhanced metafile clipped to a zig-zag path of `points` points (zigZagPolygon's), then filled over
 // the frame.
 Bytes zigZagClip(int side, int points);
+
+// An enhanced metafile clipped to a comb: a path zig-zagging `down` times from the frame's top to its
+// bottom along its left edge, then `across` times from its left to its right down the frame, so that
+// every side of one crosses every side of the other. Then filled in red `fills` times, each rectangle
+// a pixel inside the one before.
+Bytes combClip(int side, int down, int across, int fills);
+// The same comb filled in red, without a clip.
+Bytes combPolygon(int side, int down, int across);
 
 } // namespace CostlyFiles

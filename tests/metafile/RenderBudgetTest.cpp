@@ -162,6 +162,18 @@ TEST(RenderBudget, CoversFollowingOneAnotherShowTheLastAndWhatComesAfter) {
     }
 }
 
+TEST(RenderBudget, WhatIsDrawnThroughAClipThatIsNotAntiAliasedIsNotEither) {
+    // The clip of a star of 51 points over 1024 pixels is past a shape's share: drawn aliased, and the
+    // ellipse through it too (anti-aliased, it would make the painter rasterize the clip again, which
+    // took 18 s over 8192 pixels for a comb of 900 sides).
+    const MetafilePicture ellipse = readMetafile(CostlyFiles::ellipseThroughStarClip(1024, 51));
+    ASSERT_TRUE(ellipse.complete);
+    EXPECT_EQ(ellipse.shown.pixel(512, 512), qRgb(255, 0, 0)); // the star's middle
+    EXPECT_FALSE(blended(ellipse.shown));
+    // An ellipse alone keeps its anti-aliasing.
+    EXPECT_TRUE(blended(readMetafile(CostlyFiles::ellipse(1024)).shown));
+}
+
 TEST(RenderBudget, AClipThatCrossesManyEdgesARowPaysTheirSquare) {
     // Zig-zag clips over 1024 pixels: of 60 points, drawn through; of 900, past the picture's work, so
     // that the drawing stops there, the frame left white.
