@@ -80,23 +80,28 @@ void Canvas::draw(int x, int y, const QImage& picture) {
         picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     if (source.isNull())
         throw std::bad_alloc();
-    Page::Change change(m_page, QRect(x, y, picture.width(), picture.height()));
+    // Drawn a row of tiles at a time: undo's read of what a band covers leaves it in the caches, where
+    // the drawing finds it, rather than reading the whole area from memory twice.
+    Page::Change change(m_page, QRect(x, y, picture.width(), picture.height()),
+                        Page::Change::Journal::inBands);
     const QRect& changed = change.area();
     if (changed.isEmpty())
         return;
     QImage& image = change.pixels();
-    const int width = changed.width();
     const bool andMode = m_page.state().copyMode == CopyMode::And;
-    for (int row = changed.top(); row <= changed.bottom(); ++row) {
-        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(row)) + changed.left();
-        const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(row - y)) + (changed.left() - x);
-        if (andMode) {
-            for (int i = 0; i < width; ++i)
-                out[i] &= in[i] | 0xFF000000u;
-        } else {
-            std::copy_n(in, width, out);
+    change.drawInBands([&](const QRect& band) {
+        const int width = band.width();
+        for (int row = band.top(); row <= band.bottom(); ++row) {
+            QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(row)) + band.left();
+            const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(row - y)) + (band.left() - x);
+            if (andMode) {
+                for (int i = 0; i < width; ++i)
+                    out[i] &= in[i] | 0xFF000000u;
+            } else {
+                std::copy_n(in, width, out);
+            }
         }
-    }
+    });
 }
 
 void Canvas::textOut(int x, int y, const QString& text) {

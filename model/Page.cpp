@@ -84,14 +84,17 @@ void Page::pictureReplaced() {
         m_changed(before.united(QRect(QPoint(0, 0), m_controlSize)));
 }
 
-Page::Change::Change(Page& page, const QRect& area)
+Page::Change::Change(Page& page, const QRect& area, Journal journal)
     : m_page(page)
     , m_bitmap(page.drawable())
     , m_area(area.intersected(m_bitmap.image.rect()))
     , m_uncaught(std::uncaught_exceptions()) {
     if (m_area.isEmpty())
         return;
-    m_page.m_snapshot.saveBefore(m_bitmap.image, m_area);
+    if (journal == Journal::inBands)
+        m_page.m_snapshot.prepareBands(m_bitmap.image, m_area);
+    else
+        m_page.m_snapshot.saveBefore(m_bitmap.image, m_area);
     formats::BmpFormat& format = m_bitmap.format;
     if (isRunLength(format)) {
         // A run-length page is kept compressed only while unchanged; changed, it has the display's depth.

@@ -7,6 +7,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <algorithm>
 #include <functional>
 
 class QPainter;
@@ -74,7 +75,11 @@ private:
 // leaves the scope skips that end, as it skips the rest of the drawing; undo holds what was there.
 class Page::Change {
 public:
-    Change(Page& page, const QRect& area);
+    // How undo keeps what the area holds: all of it as the change begins, or each row of tiles of it
+    // just before drawInBands draws there.
+    enum class Journal { whole, inBands };
+
+    Change(Page& page, const QRect& area, Journal journal = Journal::whole);
     // As a scope_success guard, the end may throw (the listener's failure reaches the caller).
     ~Change() noexcept(false);
     Change(const Change&) = delete;
@@ -83,8 +88,22 @@ public:
     // The part of the area inside the page; empty when nothing changes.
     const QRect& area() const { return m_area; }
 
-    // The page's pixels, to be changed only within area().
+    // The page's pixels, to be changed only within area(); with Journal::inBands, only by drawInBands.
     QImage& pixels() { return m_bitmap.image; }
+
+    // Calls `drawBand(band)` for the area's parts in each row of tiles, top to bottom, each after undo
+    // has kept what the band holds: that read brings its pixels into the caches for the drawing. The
+    // drawing changes the page's pixels only within `band` and begins no other change.
+    template <typename DrawBand> void drawInBands(DrawBand drawBand) {
+        constexpr int tile = PageSnapshot::tileSize;
+        for (int top = m_area.top(); top <= m_area.bottom();) {
+            const int next = std::min((top / tile + 1) * tile, m_area.bottom() + 1);
+            const QRect band(m_area.left(), top, m_area.width(), next - top);
+            m_page.m_snapshot.saveBand(m_bitmap.image, band);
+            drawBand(band);
+            top = next;
+        }
+    }
 
 private:
     Page& m_page;

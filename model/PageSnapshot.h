@@ -29,6 +29,16 @@ public:
     // std::bad_alloc, having kept nothing new, when memory refuses the copy: the drawing must not go on.
     void saveBefore(const QImage& page, const QRect& area);
 
+    // As saveBefore, for a drawing of `area` a row of tiles at a time, each saved by saveBand just before
+    // it is drawn, while its pixels are still in the caches: the one read of what it covers serves both.
+    // Makes room for all that any band may keep, or throws std::bad_alloc having kept nothing new; keeps
+    // nothing yet but a page that the area covers whole. No other change may begin until the last band.
+    void prepareBands(const QImage& page, const QRect& area);
+
+    // Keeps what the tiles of `band` hold now: a part of the area prepared, within one row of tiles.
+    // Cannot fail.
+    void saveBand(const QImage& page, const QRect& band);
+
     // The page's stored format is about to change in place (a run-length page drawn on): `old` is kept,
     // by move, so that the compressed bytes are never copied.
     void saveFormatBefore(formats::BmpFormat&& old);
@@ -48,17 +58,30 @@ private:
         int stride;
         QRgb colour; // every pixel of a tile of one colour, alpha byte included
     };
+    // Memory for saved tiles, filled from its start; it never moves, so the tiles may point into it.
+    struct Block {
+        std::unique_ptr<QRgb[]> pixels;
+        std::size_t size = 0;
+        std::size_t used = 0;
+    };
     bool m_holdsPage = false;
     QSize m_size;
     std::optional<formats::BmpFormat> m_formatBefore;
     int m_tilesAcross = 0;
     std::vector<bool> m_saved;
     std::vector<SavedTile> m_tiles;
-    std::vector<std::unique_ptr<QRgb[]>> m_blocks; // the saved tiles' pixels, one block per drawing
+    std::vector<Block> m_blocks; // the saved tiles' pixels, the last one with the room made
+    Block m_spare;               // the largest block of the former snapshots, its memory already touched
+    std::vector<QRgb> m_differs; // for each tile of a band: zero while its pixels hold one value
     bool m_replaced = false;
     Bitmap m_replacedBitmap;
     QImage m_wholePage; // the pixels before a drawing over the whole page
 
+    bool journals() const { return m_holdsPage && !m_replaced && m_wholePage.isNull(); }
     QRect tileRect(int index) const;
+    QRect rowOfTiles(int row) const;
+    std::size_t heldPixels(const QImage& page, const QRect& inside);
+    void makeRoom(std::size_t pixels);
+    void saveRun(const QImage& page, int first, int count);
     void forgetChanges();
 };

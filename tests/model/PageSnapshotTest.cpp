@@ -120,6 +120,90 @@ TEST(PageSnapshot, UndoGivesBackTilesOfOneColourBitForBit) {
     }
 }
 
+struct BandCase {
+    const char* name;
+    std::vector<QRect> drawn; // in order, each a picture of noise, the last in the AND mode
+};
+
+// A row in GoogleTest's listings and failure reports.
+void PrintTo(const BandCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// Drawings whose edges cut rows of tiles and tiles, on a 330 x 270 page whose edge tiles are cut too.
+const BandCase bandCases[] = {
+    {"insideOneRowOfTiles", {{5, 1, 200, 62}}},
+    {"acrossRowsOfTiles", {{63, 63, 130, 66}}},
+    {"oneRowOnATileEdge", {{0, 64, 330, 1}, {0, 127, 330, 1}}},
+    {"oneColumn", {{64, 0, 1, 270}, {127, 0, 1, 270}}},
+    {"pastThePageCorner", {{300, 250, 100, 100}, {-40, -30, 50, 40}}},
+    {"overTilesSavedBefore", {{70, 70, 9, 9}, {30, 100, 60, 3}, {0, 40, 330, 120}, {10, 10, 250, 200}}},
+};
+
+class DrawingInBands : public testing::TestWithParam<BandCase> {};
+
+// A picture is drawn a row of tiles at a time, each row's tiles read for undo just before it is drawn:
+// every pixel of the picture lands, and undo gives back every bit of the tiles it cut, however their
+// rows and columns lay outside it and whatever the drawings before had saved.
+TEST_P(DrawingInBands, DrawsEveryRowAndUndoGivesBackTheTilesItCut) {
+    const BandCase& row = GetParam();
+    QRandomGenerator random(20270103);
+    for (int round = 0; round < 20; ++round) {
+        Page page(QSize(330, 270));
+        page.replace(Bitmap{tiledPage({330, 270}, random), {}});
+        page.takeSnapshot();
+        const QImage expected = pixels(page).copy();
+        Canvas canvas = page.canvas();
+        for (std::size_t i = 0; i < row.drawn.size(); ++i) {
+            const QRect& area = row.drawn[i];
+            const bool last = i + 1 == row.drawn.size();
+            canvas.setCopyMode(last ? CopyMode::And : CopyMode::SourceCopy);
+            const QImage picture = noise(area.size(), random);
+            const QImage under = pixels(page).copy();
+            canvas.draw(area.x(), area.y(), picture);
+            const QRect inside = area & under.rect();
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x) {
+                    const QRgb source = picture.pixel(x - area.x(), y - area.y());
+                    const QRgb wanted = last ? under.pixel(x, y) & (source | 0xFF000000u) : source;
+                    ASSERT_EQ(pixels(page).pixel(x, y), wanted)
+                        << "round " << round << " at " << x << ", " << y;
+                }
+        }
+        page.undo();
+        ASSERT_TRUE(sameBytes(pixels(page), expected)) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, DrawingInBands, testing::ValuesIn(bandCases),
+                         [](const testing::TestParamInfo<BandCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// The journal's memory stays from one snapshot to the next, for the next drawings to write into: undo
+// gives back each snapshot's page exactly, whether the memory of the one before is reused, outgrown, or
+// let go with a smaller page.
+TEST(PageSnapshot, EachSnapshotIsGivenBackExactlyWhenTheJournalReusesItsMemory) {
+    QRandomGenerator random(20270104);
+    Page page(QSize(300, 200));
+    page.replace(Bitmap{noise({300, 200}, random), {}});
+    const QRect drawings[] = {{10, 10, 250, 170}, {100, 20, 60, 60}, {0, 0, 299, 199}, {-20, 5, 200, 100}};
+    for (int round = 0; round < 8; ++round) {
+        if (round == 5)
+            page.replace(Bitmap{noise({130, 90}, random), {}});
+        page.takeSnapshot();
+        const QImage expected = pixels(page).copy();
+        for (int i = 0; i <= round % 3; ++i) {
+            const QRect& area = drawings[(round + i) % 4];
+            page.canvas().draw(area.x(), area.y(), noise(area.size(), random));
+        }
+        page.undo();
+        ASSERT_EQ(pixels(page), expected) << "round " << round;
+        // What undo left is the page of the next snapshot, drawn on at once.
+        page.canvas().draw(round * 7, round * 5, noise({120, 80}, random));
+    }
+}
+
 TEST(PageSnapshot, UndoAfterALargerPictureGivesBackTheFormerSizeAndPixels) {
     Fixture f;
     f.page.canvas().rectangle(20, 20, 40, 40);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -82,6 +83,62 @@ TEST(OutOfMemory, AClearWhoseUndoCopyCannotBeMadeFailsAndLeavesThePage) {
                (undone ? " undone" : " not undone");
     });
     EXPECT_EQ(result, "M\u00e9moire insuffisante. unchanged / cleared undone");
+#endif
+}
+
+// A large paste keeps for undo the tiles it covers of more than one colour. It first asks for room for all
+// of them, its pixels read once as it draws; where memory refuses that, it reads ahead for the room that
+// those tiles need and pastes if memory gives that, else fails with "Mémoire insuffisante." and leaves the
+// page. Either way undo gives back the page.
+TEST(OutOfMemory, ALargePasteWhoseUndoRoomIsRefusedKeepsOnlyWhatItNeedsOrLeavesThePage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "an address-space limit (setrlimit) in a forked child: POSIX; Windows has neither";
+#else
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: an address-space limit stops it";
+#endif
+    const struct {
+        const char* page;
+        QRect mixed; // the part of the page of more than one colour: its tiles are kept
+        const char* outcome;
+    } rows[] = {{"white but for a corner", {0, 0, 300, 200}, " pasted undone"},
+                {"all of many colours", {0, 0, 4096, 4096}, "M\u00e9moire insuffisante. unchanged"}};
+    // 62 MiB to paste: room for all the tiles it covers is more than the 16 MiB left.
+    QImage pasted(4000, 4000, QImage::Format_RGB32);
+    for (int y = 0; y < pasted.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(pasted.scanLine(y));
+        for (int x = 0; x < pasted.width(); ++x)
+            row[x] = 0xFF000000u | QRgb(x * 7 + y * 13);
+    }
+    for (const auto& row : rows) {
+        FormDriver driver;
+        TForm1& form = *driver.form;
+        QImage page(4096, 4096, QImage::Format_RGB32); // 64 MiB, held by the undo snapshot
+        page.fill(Qt::white);
+        for (int y = row.mixed.top(); y <= row.mixed.bottom(); ++y)
+            for (int x = row.mixed.left(); x <= row.mixed.right(); ++x)
+                reinterpret_cast<QRgb*>(page.scanLine(y))[x] = 0xFF000000u | QRgb(x ^ (y << 8));
+        form.page.replace(Bitmap{page.copy(), {}}); // its own pixels, which the paste need not copy first
+        form.page.takeSnapshot();
+        driver.desktop.clipboard = pasted;
+
+        const std::string result = runInChild([&] {
+            if (!limitAddressSpace(16 << 20))
+                return std::string("no address-space limit");
+            form.compast->click();
+            const QStringList boxes = takeBoxes(driver);
+            const bool unchanged = driver.pageImage() == page;
+            bool drawn = true; // compared in place: the limit leaves no room for a copy
+            for (int y = 0; y < pasted.height() && drawn; ++y)
+                drawn = std::memcmp(driver.pageImage().constScanLine(y), pasted.constScanLine(y),
+                                    std::size_t(pasted.width()) * sizeof(QRgb)) == 0;
+            form.comannul->click();
+            const bool undone = driver.pageImage() == page;
+            return boxes.join(u'|').toStdString() + (unchanged ? " unchanged" : "") +
+                   (drawn ? " pasted" : "") + (undone && !unchanged ? " undone" : "");
+        });
+        EXPECT_EQ(result, row.outcome) << row.page;
+    }
 #endif
 }
 
