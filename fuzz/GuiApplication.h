@@ -1,5 +1,7 @@
 #pragma once
 
+#include "metafile/FacelessText.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -20,15 +22,16 @@ inline void startGuiApplication(int* argc, char*** argv) {
     static QGuiApplication application(*argc, *argv);
 }
 
-// Loads, once and before any input, the fonts that Qt falls back on for every script: the first text of
-// a script would otherwise pay for opening its fonts (up to half a second for a text of many scripts),
-// which the time-out would count against that one input.
+// Loads, once and before any input, the fonts that Qt falls back on for every script, and finds which
+// scripts no face has: the first text of a script would otherwise pay for opening its fonts (up to half
+// a second for a text of many scripts), which the time-out would count against that one input.
 inline void loadFallbackFonts() {
     QString everyScript;
     for (char16_t block = 0x100; block < 0xD800; block += 0x80)
         everyScript += QChar(block + 0x20);
+    const QString drawable = FacelessText::drawable(everyScript);
     for (const char* family : {"Arial", "Times New Roman", "Courier New", "Symbol"})
-        QFontMetricsF(QFont(QString::fromLatin1(family))).horizontalAdvance(everyScript);
+        QFontMetricsF(QFont(QString::fromLatin1(family))).horizontalAdvance(drawable);
 }
 
 } // namespace fuzz

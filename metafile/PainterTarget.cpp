@@ -1,5 +1,6 @@
 #include "metafile/PainterTarget.h"
 
+#include "metafile/FacelessText.h"
 #include "metafile/MetafileStyles.h"
 #include "metafile/PixelArea.h"
 #include "metafile/ShapedText.h"
@@ -314,6 +315,15 @@ void PainterTarget::stroke(const QPainterPath& shape, const QPen& pen, bool anti
 
 double PainterTarget::drawText(const MetafileText& t) {
     drawCover();
+    const QString text = FacelessText::drawable(t.text);
+    // Past the faces the picture's text may open, a text is not drawn; it still advances by its distances.
+    const auto notDrawn = [&] {
+        return t.advances.size() >= static_cast<std::size_t>(text.size())
+                   ? std::accumulate(t.advances.begin(), t.advances.begin() + text.size(), 0.0)
+                   : 0.0;
+    };
+    if (!m_budget.fontLooks(t.font, t.cellHeight > 0 ? QString() : text))
+        return notDrawn();
     QFont font = t.font;
     if (t.cellHeight > 0) {
         // Asked for by cell height: the em is what remains once the font's own leading is taken out.
@@ -322,13 +332,15 @@ double PainterTarget::drawText(const MetafileText& t) {
         if (cell > 0)
             font.setPixelSize(static_cast<int>(std::lround(
                 std::clamp(font.pixelSize() * t.cellHeight / cell, 1.0, MetafileText::largestPixelSize))));
+        if (!m_budget.fontLooks(font, text))
+            return notDrawn();
     }
     const QFontMetricsF metrics(font);
     double width = 0;
-    if (t.advances.size() >= static_cast<std::size_t>(t.text.size()) && !t.text.isEmpty())
-        width = std::accumulate(t.advances.begin(), t.advances.begin() + t.text.size(), 0.0);
+    if (t.advances.size() >= static_cast<std::size_t>(text.size()) && !text.isEmpty())
+        width = std::accumulate(t.advances.begin(), t.advances.begin() + text.size(), 0.0);
     else
-        width = metrics.horizontalAdvance(t.text);
+        width = metrics.horizontalAdvance(text);
 
     m_painter.save();
     m_painter.resetTransform();
@@ -363,23 +375,23 @@ double PainterTarget::drawText(const MetafileText& t) {
     m_painter.setFont(font);
     m_painter.setPen(t.color);
     // Each glyph costs its em square: past the record's share the rest of the run is not drawn.
-    const qsizetype drawn = m_budget.glyphs(t.text.size(), font.pixelSize());
+    const qsizetype drawn = m_budget.glyphs(text.size(), font.pixelSize());
     // Their work is the glyphs' own share (RenderBudget::glyphs), not the picture's.
     m_budget.cover(double(drawn) * font.pixelSize() * font.pixelSize(), 0);
-    if (ShapedText::needed(t.text, t.rightToLeft)) {
-        const ShapedText shaped(t.text.left(drawn), font, t.rightToLeft, t.advances);
+    if (ShapedText::needed(text, t.rightToLeft)) {
+        const ShapedText shaped(text.left(drawn), font, t.rightToLeft, t.advances);
         // A right-to-left text cut short by the budget keeps its start, at the right.
         const double left = t.rightToLeft ? x + width - shaped.width() : x;
         for (const QGlyphRun& run : shaped.glyphs())
             m_painter.drawGlyphRun(QPointF(left, baseline), run);
-    } else if (t.advances.size() >= static_cast<std::size_t>(t.text.size())) {
+    } else if (t.advances.size() >= static_cast<std::size_t>(text.size())) {
         double at = x;
         for (qsizetype i = 0; i < drawn; ++i) {
-            m_painter.drawText(QPointF(at, baseline), QString(t.text[i]));
+            m_painter.drawText(QPointF(at, baseline), QString(text[i]));
             at += t.advances[static_cast<std::size_t>(i)];
         }
     } else {
-        m_painter.drawText(QPointF(x, baseline), t.text.left(drawn));
+        m_painter.drawText(QPointF(x, baseline), text.left(drawn));
     }
     m_painter.restore();
     return width;

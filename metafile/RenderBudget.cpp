@@ -1,7 +1,12 @@
 #include "metafile/RenderBudget.h"
 
+#include "metafile/FacelessText.h"
+
+#include <QFontDatabase>
 #include <QPainterPathStroker>
+#include <QStringList>
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -122,4 +127,33 @@ qsizetype RenderBudget::glyphs(qsizetype count, double pixelSize) {
     const auto allowed = std::clamp<qsizetype>(static_cast<qsizetype>(std::max(0.0, left) / each), 0, count);
     m_glyphPixels += double(allowed) * each;
     return allowed;
+}
+
+bool RenderBudget::fontLooks(const QFont& font, const QString& text) {
+    static const double installedFaces = double(QFontDatabase::families().size());
+    // Characters of no script of their own take that of the text around them; every font has a look
+    // for them.
+    std::bitset<QChar::ScriptCount> scripts;
+    scripts.set(QChar::Script_Common);
+    for (const char32_t character : text.toUcs4())
+        if (const QChar::Script script = QChar::script(character); script != QChar::Script_Inherited)
+            scripts.set(script);
+    const QString fontKey = font.key();
+    QStringList looks;
+    double openings = 0;
+    for (int script = 0; script < QChar::ScriptCount; ++script) {
+        if (!scripts.test(std::size_t(script)))
+            continue;
+        QString look = fontKey + u'/' + QString::number(script);
+        if (m_fontsLookedFor.contains(look))
+            continue;
+        openings += FacelessText::tablesNeeded(QChar::Script(script)) ? std::max(1.0, installedFaces) : 1;
+        looks.push_back(std::move(look));
+    }
+    if (m_faceOpenings + openings > pictureFaceOpenings)
+        return false;
+    m_faceOpenings += openings;
+    for (QString& look : looks)
+        m_fontsLookedFor.insert(std::move(look));
+    return true;
 }

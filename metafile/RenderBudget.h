@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFont>
 #include <QPainterPath>
 #include <QPen>
 #include <QRect>
+#include <QSet>
+#include <QString>
 #include <cstdint>
 
 // The work that the anti-aliased drawing of one picture may take. Qt's anti-aliasing rasterizer costs
@@ -71,6 +74,14 @@ public:
     // the picture's share.
     qsizetype glyphs(qsizetype count, double pixelSize);
 
+    // Each script of a text in a font new to the picture (another face, size, weight or slant) is a look
+    // for its faces in Qt's font database, which opens about one face (half a millisecond), or for a
+    // script whose faces Qt takes only by their shaping tables (FacelessText::tablesNeeded), up to every
+    // installed face. The faces that a picture's text may open in all: about half a second.
+    static constexpr double pictureFaceOpenings = 1024;
+    // Whether `text` in `font` may be drawn within them; if so its looks are counted.
+    bool fontLooks(const QFont& font, const QString& text);
+
     // What a pixel costs beside one of plain fill, as measured on an 8192-pixel frame: a raster
     // operation or anti-aliasing, a shaded triangle's box, a pattern brush.
     static constexpr double rasterOpPixel = 1.5;
@@ -98,4 +109,6 @@ private:
     double m_covered = 0;
     double m_spent = 0;
     double m_glyphPixels = 0;
+    QSet<QString> m_fontsLookedFor; // the font's key and the script
+    double m_faceOpenings = 0;
 };

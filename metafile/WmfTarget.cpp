@@ -2,6 +2,7 @@
 
 #include "formats/WmfFormat.h"
 #include "metafile/CodePage.h"
+#include "metafile/FacelessText.h"
 #include "metafile/MetafileBitmap.h"
 #include "metafile/MetafileStyles.h"
 #include "metafile/PixelArea.h"
@@ -229,11 +230,12 @@ double WmfTarget::drawText(const MetafileText& t) {
     } else if (runs.size() > 1) {
         // Each run starts where the one before it ends on the page.
         const QFontMetricsF metrics(t.font);
-        for (QChar c : t.text)
+        for (QChar c : FacelessText::drawable(t.text))
             advances.push_back(metrics.horizontalAdvance(c));
     }
-    const double width = advances.empty() ? QFontMetricsF(t.font).horizontalAdvance(t.text)
-                                          : std::accumulate(advances.begin(), advances.end(), 0.0);
+    const double width = advances.empty()
+                             ? QFontMetricsF(t.font).horizontalAdvance(FacelessText::drawable(t.text))
+                             : std::accumulate(advances.begin(), advances.end(), 0.0);
 
     // Clip records only where the text may reach the clip's edge: around its reference point as far as
     // it may run, whichever way it is turned and aligned.

@@ -179,6 +179,10 @@ emf() {
     mkdir -p emf
     [ -f "$work/lines-ink.emf" ] || drawings
     cp "$work/lines-ink.emf" "$work/lines-lo.emf" emf/
+    # Texts of scripts that no face has, each at a size of its own (once a search through every installed
+    # face at each size).
+    $PY ../../tests/data/metafile/make-text-without-face.py "$work"
+    cp "$work/text-without-face.emf" emf/
     $PY - <<'PYEOF'
 import struct
 
@@ -318,6 +322,9 @@ wmf() {
     mkdir -p wmf
     [ -f "$work/lines-ink.wmf" ] || drawings
     cp "$work/lines-ink.wmf" wmf/
+    # Han and Hangul that no face has, each text at a size of its own.
+    $PY ../../tests/data/metafile/make-text-without-face.py "$work"
+    cp "$work/text-without-face.wmf" wmf/
     # LibreOffice writes a placeable file when the drawing has a size; keep it only if it did.
     if [ "$(od -An -tx4 -N4 "$work/lines-lo.wmf" | tr -d ' ')" = 9ac6cdd7 ]; then cp "$work/lines-lo.wmf" wmf/; fi
     $PY - <<'PYEOF'

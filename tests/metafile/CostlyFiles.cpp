@@ -111,6 +111,36 @@ Bytes stackedGlyphs(int side, int count) {
     return b.bytes();
 }
 
+Bytes facelessTexts(int side, int count) {
+    EmfBuilder b(side, side);
+    b.recordBytes(emr::ExtCreateFontIndirectW, EmfBuilder::font(1, -10, u"Arial"));
+    b.record(emr::SelectObject, {1});
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t scale = EmfBuilder::f32(float(10 + i) / 10);
+        b.record(emr::SetWorldTransform, {scale, 0, 0, scale, 0, 0});
+        b.recordBytes(emr::ExtTextOutW,
+                      EmfBuilder::textOutW(2, 2,
+                                           u"\u0710\u0780\u0915\u0995\u0a15\u0a95\u0b15\u0b95\u0c15\u0c95"
+                                           u"\u0d15\u0d9a\u1780ab"));
+    }
+    return b.bytes();
+}
+
+Bytes textsOfManyWeights(int side, int count) {
+    EmfBuilder b(side, side);
+    for (int i = 0; i <= count; ++i) {
+        Bytes font = EmfBuilder::font(1, -10, u"Arial");
+        font[4 + 16] = std::uint8_t(i + 1); // lfWeight, after the handle and four fields
+        font[4 + 17] = std::uint8_t((i + 1) >> 8);
+        b.recordBytes(emr::ExtCreateFontIndirectW, font);
+        b.record(emr::SelectObject, {1});
+        const int at = i < count ? 0 : side / 2;
+        b.recordBytes(emr::ExtTextOutW, EmfBuilder::textOutW(at, at, u"ab"));
+        b.record(emr::DeleteObject, {1});
+    }
+    return b.bytes();
+}
+
 Bytes gradientTriangles(int side, int count) {
     EmfBuilder b(side, side);
     const auto s = std::uint32_t(side);
@@ -395,6 +425,7 @@ const std::vector<Named>& atLargestFrame() {
         {"star51", [] { return selfCrossingStar(largest, 51); }},
         {"zigzagWidePen", [] { return wideZigZag(largest, 120, 2000); }},
         {"glyphs100", [] { return stackedGlyphs(largest, 100); }},
+        {"facelessTexts28", [] { return facelessTexts(largest, 28); }},
         {"gradientTriangles3", [] { return gradientTriangles(largest, 3); }},
         {"gradientTriangles60", [] { return gradientTriangles(largest, 60); }},
         {"gradientTriangles250", [] { return gradientTriangles(largest, 250); }},

@@ -29,6 +29,14 @@ Bytes wideZigZag(int side, int points, int width);
 // An enhanced metafile drawing `count` letters "W" of the frame's height at one place (every advance
 // is 0): each glyph costs its em square.
 Bytes stackedGlyphs(int side, int count);
+// An enhanced metafile of `count` texts at one place, each at a size of its own (10 pixels and up, its
+// world transform scaling a font of 10 units): a letter of each of the 13 scripts whose faces Qt takes
+// only by their shaping tables that the tests' faces lack (Syriac, Thaana, the Indic scripts, Sinhala,
+// Khmer), then "ab".
+Bytes facelessTexts(int side, int count);
+// An enhanced metafile of `count` texts "ab" of 10 pixels at one place, each in a weight of its own from
+// 1 up, then one more at (`side` / 2, `side` / 2) in the weight `count` + 1.
+Bytes textsOfManyWeights(int side, int count);
 // An enhanced metafile of `count` gradient triangles, each covering half the frame.
 Bytes gradientTriangles(int side, int count);
 // An enhanced metafile of one gradient rectangle over the frame, red on the left to blue on the right.

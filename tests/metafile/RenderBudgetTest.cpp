@@ -9,6 +9,7 @@
 #include "model/MetafileFile.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPainterPath>
 #include <QPen>
 #include <gtest/gtest.h>
@@ -70,6 +71,59 @@ TEST(RenderBudget, OnlyShapesThatAntiAliasCheaplyAreAntiAliased) {
         ASSERT_FALSE(shown.isNull()) << row.name;
         EXPECT_TRUE(anyRed(shown)) << row.name; // drawn, one way or the other
         EXPECT_EQ(blended(shown), row.antialiased) << row.name;
+    }
+}
+
+QFont arial(int pixelSize) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// How many sizes new to `budget`, from 1 pixel up, `text` may be drawn in.
+int newSizes(RenderBudget& budget, const QString& text) {
+    int sizes = 0;
+    while (sizes < 100'000 && budget.fontLooks(arial(sizes + 1), text))
+        ++sizes;
+    return sizes;
+}
+
+TEST(RenderBudget, EachFontAndScriptNewToThePictureIsALookForFaces) {
+    RenderBudget budget(1000 * 1000);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(budget.fontLooks(arial(500), QStringLiteral("ab"))) << "drawn " << i << " times";
+    // A look for the characters of no script and one for the Latin letters at each size, 500 pixels
+    // already looked for.
+    const int latin = newSizes(budget, QStringLiteral("ab"));
+    EXPECT_EQ(latin, int(RenderBudget::pictureFaceOpenings) / 2);
+    EXPECT_FALSE(budget.fontLooks(arial(5000), QStringLiteral("1")));
+    // What was looked for still draws.
+    EXPECT_TRUE(budget.fontLooks(arial(500), QStringLiteral("b a")));
+    EXPECT_TRUE(budget.fontLooks(arial(3), QStringLiteral("a")));
+
+    // A script that Qt takes only by its tables, where a face has it (as it has if it is handed on): up
+    // to every installed face opened at each size.
+    RenderBudget other(1000 * 1000);
+    const int devanagari = newSizes(other, QStringLiteral("\u0915"));
+    EXPECT_GE(devanagari, 1);
+    EXPECT_LT(devanagari * 10, latin);
+}
+
+TEST(RenderBudget, TextPastThePicturesLooksForFacesIsNotDrawn) {
+    struct Row {
+        const char* name;
+        int before;
+        bool drawn;
+    };
+    // Each text "ab" in a weight of its own is two looks, 1024 a picture.
+    const Row rows[] = {{"after 400 weights", 400, true}, {"after 600 weights", 600, false}};
+    for (const Row& row : rows) {
+        const QImage shown = readMetafile(CostlyFiles::textsOfManyWeights(96, row.before)).shown;
+        bool ink = false;
+        for (int y = 48; y < 70; ++y)
+            for (int x = 48; x < 70; ++x)
+                ink = ink || qGray(shown.pixel(x, y)) < 128;
+        EXPECT_EQ(ink, row.drawn) << row.name;
     }
 }
 
