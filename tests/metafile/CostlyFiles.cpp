@@ -425,7 +425,7 @@ const std::vector<Named>& atLargestFrame() {
         {"star51", [] { return selfCrossingStar(largest, 51); }},
         {"zigzagWidePen", [] { return wideZigZag(largest, 120, 2000); }},
         {"glyphs100", [] { return stackedGlyphs(largest, 100); }},
-        {"facelessTexts28", [] { return facelessTexts(largest, 28); }},
+        {"facelessTexts27", [] { return facelessTexts(largest, 27); }},
         {"gradientTriangles3", [] { return gradientTriangles(largest, 3); }},
         {"gradientTriangles60", [] { return gradientTriangles(largest, 60); }},
         {"gradientTriangles250", [] { return gradientTriangles(largest, 250); }},
