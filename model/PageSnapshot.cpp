@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -25,7 +26,7 @@ void PageSnapshot::take(const Bitmap& page) {
     const int tilesDown = (m_size.height() + tileSize - 1) / tileSize;
     m_saved.assign(std::size_t(m_tilesAcross) * std::size_t(tilesDown), false);
     forgetChanges();
-    // A drawing never keeps more than the page's pixels.
+    // No drawing keeps more than the page's pixels: a larger spare would stay unused.
     if (m_spare.size > std::size_t(m_size.width()) * std::size_t(m_size.height()))
         m_spare = {};
 }
