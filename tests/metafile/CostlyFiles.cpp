@@ -126,21 +126,6 @@ Bytes facelessTexts(int side, int count) {
     return b.bytes();
 }
 
-Bytes textsOfManyWeights(int side, int count) {
-    EmfBuilder b(side, side);
-    for (int i = 0; i <= count; ++i) {
-        Bytes font = EmfBuilder::font(1, -10, u"Arial");
-        font[4 + 16] = std::uint8_t(i + 1); // lfWeight, after the handle and four fields
-        font[4 + 17] = std::uint8_t((i + 1) >> 8);
-        b.recordBytes(emr::ExtCreateFontIndirectW, font);
-        b.record(emr::SelectObject, {1});
-        const int at = i < count ? 0 : side / 2;
-        b.recordBytes(emr::ExtTextOutW, EmfBuilder::textOutW(at, at, u"ab"));
-        b.record(emr::DeleteObject, {1});
-    }
-    return b.bytes();
-}
-
 Bytes gradientTriangles(int side, int count) {
     EmfBuilder b(side, side);
     const auto s = std::uint32_t(side);

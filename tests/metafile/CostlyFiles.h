@@ -34,9 +34,6 @@ Bytes stackedGlyphs(int side, int count);
 // only by their shaping tables that the tests' faces lack (Syriac, Thaana, the Indic scripts, Sinhala,
 // Khmer), then "ab".
 Bytes facelessTexts(int side, int count);
-// An enhanced metafile of `count` texts "ab" of 10 pixels at one place, each in a weight of its own from
-// 1 up, then one more at (`side` / 2, `side` / 2) in the weight `count` + 1.
-Bytes textsOfManyWeights(int side, int count);
 // An enhanced metafile of `count` gradient triangles, each covering half the frame.
 Bytes gradientTriangles(int side, int count);
 // An enhanced metafile of one gradient rectangle over the frame, red on the left to blue on the right.

@@ -16,6 +16,8 @@
 
 namespace {
 
+namespace emr = formats::emr;
+
 // Whether any pixel is neither white nor the red of the fill: the edge pixels that anti-aliasing blends.
 bool blended(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
@@ -74,6 +76,23 @@ TEST(RenderBudget, OnlyShapesThatAntiAliasCheaplyAreAntiAliased) {
     }
 }
 
+// `count` texts "ab" of 10 pixels at one place, each in a weight of its own from 1 up, then one more at
+// (`side` / 2, `side` / 2) in the weight `count` + 1.
+CostlyFiles::Bytes textsOfManyWeights(int side, int count) {
+    EmfBuilder b(side, side);
+    for (int i = 0; i <= count; ++i) {
+        CostlyFiles::Bytes font = EmfBuilder::font(1, -10, u"Arial");
+        font[4 + 16] = std::uint8_t(i + 1); // lfWeight, after the handle and four fields
+        font[4 + 17] = std::uint8_t((i + 1) >> 8);
+        b.recordBytes(emr::ExtCreateFontIndirectW, font);
+        b.record(emr::SelectObject, {1});
+        const int at = i < count ? 0 : side / 2;
+        b.recordBytes(emr::ExtTextOutW, EmfBuilder::textOutW(at, at, u"ab"));
+        b.record(emr::DeleteObject, {1});
+    }
+    return b.bytes();
+}
+
 QFont arial(int pixelSize) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(pixelSize);
@@ -118,7 +137,7 @@ TEST(RenderBudget, TextPastThePicturesLooksForFacesIsNotDrawn) {
     // Each text "ab" in a weight of its own is two looks, 1024 a picture.
     const Row rows[] = {{"after 400 weights", 400, true}, {"after 600 weights", 600, false}};
     for (const Row& row : rows) {
-        const QImage shown = readMetafile(CostlyFiles::textsOfManyWeights(96, row.before)).shown;
+        const QImage shown = readMetafile(textsOfManyWeights(96, row.before)).shown;
         bool ink = false;
         for (int y = 48; y < 70; ++y)
             for (int x = 48; x < 70; ++x)
