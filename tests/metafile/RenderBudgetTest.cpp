@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPainterPath>
 #include <QPen>
 #include <gtest/gtest.h>
@@ -121,11 +122,12 @@ TEST(RenderBudget, EachFontAndScriptNewToThePictureIsALookForFaces) {
     EXPECT_TRUE(budget.fontLooks(arial(3), QStringLiteral("a")));
 
     // A script that Qt takes only by its tables, where a face has it (as it has if it is handed on): up
-    // to every installed face opened at each size.
+    // to every installed face opened at each size, which the picture's share counts.
     RenderBudget other(1000 * 1000);
     const int devanagari = newSizes(other, QStringLiteral("\u0915"));
     EXPECT_GE(devanagari, 1);
-    EXPECT_LT(devanagari * 10, latin);
+    EXPECT_LE(double(devanagari) * double(QFontDatabase::families().size()),
+              RenderBudget::pictureFaceOpenings);
 }
 
 TEST(RenderBudget, TextPastThePicturesLooksForFacesIsNotDrawn) {
