@@ -67,9 +67,10 @@ time_of() {
 }
 [ "$budget" -ge "$wall" ] || echo "== fuzzing shortened to ${budget} s of wall time on $jobs cores (planned ${wall} s)"
 
-# A smaller quarantine of freed memory than ASan's 256 MB, so that the 512 MB limit measures what the
-# readers hold rather than what ASan keeps back to catch uses after free.
-export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0:quarantine_size_mb=64
+# A smaller quarantine of freed memory than ASan's 256 MB, and freed pages given back to the system, so
+# that the 512 MB limit measures what the readers hold rather than what ASan keeps back (after 7 minutes
+# of the EMF target: 440 MB kept, 386 MB given back).
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0:quarantine_size_mb=64:allocator_release_to_os_interval_ms=500
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitizer-suppressions.txt:print_suppressions=0
 export QT_QPA_PLATFORM=offscreen
@@ -78,18 +79,18 @@ export QT_QPA_PLATFORM=offscreen
 # the sanitizers on a machine with 45 faces (0.3 s with these), whatever the rest of the input did.
 export FONTCONFIG_FILE=$PWD/fuzz/fonts.conf
 
-# fuzz TARGET: the target's time in parts of at most 15 minutes, each a new process that starts from the
+# fuzz TARGET: the target's time in parts of at most 10 minutes, each a new process that starts from the
 # corpus the one before left; its log in build-fuzz/fuzz-TARGET.log, its exit status in .status beside it.
-# A process's memory grows over a long run (near 500 MB after 45 minutes of the EMF target, 300 after 15),
-# which would pass the limit by itself: the limit is for what one input takes. Each new part first replays
-# the corpus, a minute or so of the EMF target's time once it holds a thousand inputs.
+# A process's memory grows over a long run (the EMF target from 360 to 420 MB in 10 minutes once its
+# corpus holds two thousand inputs), which would pass the limit by itself: the limit is for what one input
+# takes. Each new part first replays the corpus, a minute or so of the EMF target's time at that size.
 fuzz() {
     local t=$1 left part status=0
     left=$(time_of "$t")
     mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
     : >"$build/fuzz-$t.log"
     while [ "$left" -gt 0 ] && [ "$status" -eq 0 ]; do
-        part=$((left < 900 ? left : 900))
+        part=$((left < 600 ? left : 600))
         left=$((left - part))
         "$build/fuzz/fuzz_$t" -max_total_time="$part" -timeout="${timeout[$t]:-1}" -rss_limit_mb=512 -print_final_stats=1 \
             -artifact_prefix="$build/artifacts/$t/" "$build/corpus/$t" "fuzz/corpus/$t" >>"$build/fuzz-$t.log" 2>&1 ||
