@@ -68,9 +68,10 @@ time_of() {
 [ "$budget" -ge "$wall" ] || echo "== fuzzing shortened to ${budget} s of wall time on $jobs cores (planned ${wall} s)"
 
 # A smaller quarantine of freed memory than ASan's 256 MB, and freed pages given back to the system, so
-# that the 512 MB limit measures what the readers hold rather than what ASan keeps back (after 7 minutes
-# of the EMF target: 440 MB kept, 386 MB given back).
-export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0:quarantine_size_mb=64:allocator_release_to_os_interval_ms=500
+# that the 512 MB limit measures what the readers hold rather than what ASan keeps back: a 4 KB EMF that
+# needs 32 MB natively took 392 MB with a quarantine of 64 MB, 219 MB with 16; after 7 minutes of the EMF
+# target from a corpus of 2,600 inputs, 440 MB with 64, 282 MB with 16.
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0:quarantine_size_mb=16:allocator_release_to_os_interval_ms=500
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/sanitizer-suppressions.txt:print_suppressions=0
 export QT_QPA_PLATFORM=offscreen
@@ -81,9 +82,9 @@ export FONTCONFIG_FILE=$PWD/fuzz/fonts.conf
 
 # fuzz TARGET: the target's time in parts of at most 10 minutes, each a new process that starts from the
 # corpus the one before left; its log in build-fuzz/fuzz-TARGET.log, its exit status in .status beside it.
-# A process's memory grows over a long run (the EMF target from 360 to 420 MB in 10 minutes once its
-# corpus holds two thousand inputs), which would pass the limit by itself: the limit is for what one input
-# takes. Each new part first replays the corpus, a minute or so of the EMF target's time at that size.
+# A process's memory grows over a long run by itself, which would pass the limit in the end: the limit is
+# for what one input takes. Each new part first replays the corpus, a minute or so of the EMF target's time
+# once it holds two thousand inputs.
 fuzz() {
     local t=$1 left part status=0
     left=$(time_of "$t")
