@@ -168,9 +168,14 @@ void PictureDialog::fileTypeChosen(int index) {
 
 void PictureDialog::done(int result) {
     // Enter typed while the name's completion list shows confirms the dialog; the list, a window of its
-    // own, would stay on the screen after the dialog.
-    if (QLineEdit* edit = fileNameEdit(*this); edit && edit->completer() && edit->completer()->popup())
-        edit->completer()->popup()->hide();
+    // own, would stay on the screen after the dialog. A name that found no completion in a folder not read
+    // yet is completed again once the folder is read, after the dialog as well: the prefix given up, it is
+    // not.
+    if (QLineEdit* edit = fileNameEdit(*this); edit && edit->completer()) {
+        edit->completer()->setCompletionPrefix(QString());
+        if (edit->completer()->popup())
+            edit->completer()->popup()->hide();
+    }
     QFileDialog::done(result);
 }
 

@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStandardPaths>
@@ -331,6 +333,36 @@ TEST(PictureDialog, ConfirmingWhileTheNamesCompletionListShowsClosesTheList) {
     ASSERT_TRUE(list->isVisible());
     dialog.done(QDialog::Accepted);
     EXPECT_FALSE(list->isVisible());
+}
+
+TEST(PictureDialog, ACompletionThatComesAfterConfirmingShowsNoList) {
+    // A name typed in a folder that the dialog has not read yet finds no completion at first; Qt completes
+    // it again once the folder is read, which may be after the dialog is confirmed: under load, the list
+    // stood on the screen after the dialog.
+    QTemporaryDir folder;
+    QDir(folder.path()).mkdir(QStringLiteral("dessins"));
+    writeContent(folder.filePath(QStringLiteral("dessins/saved.bmp")), "x");
+    ScriptedDesktop desktop;
+    PictureDialog dialog(PictureDialog::Purpose::Save, desktop, nullptr);
+    dialog.show();
+    QLineEdit* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(edit && edit->completer() && model);
+    bool read = false;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&](const QString& path) {
+        read = read || QFileInfo(path) == QFileInfo(folder.filePath(QStringLiteral("dessins")));
+    });
+    edit->setFocus();
+    const QString typed = folder.filePath(QStringLiteral("dessins/sav"));
+    for (const QChar ch : typed) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &press);
+    }
+    ASSERT_EQ(edit->text(), typed);
+    dialog.done(QDialog::Accepted);
+    ASSERT_TRUE(eventually([&] { return read; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(edit->completer()->popup()->isVisible());
 }
 
 } // namespace
