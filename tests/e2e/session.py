@@ -448,7 +448,7 @@ class Session(WindowPlaces):
                  lambda: self.desktop.text("xdotool", "getwindowfocus").split() == [str(dialog)])
         self.check_placement(what, dialog)
         self.keep(what + "-dialog", whole_screen=True)
-        self.desktop.type(path)
+        self.type_name(what, path)
         self.keep(what + "-typed", whole_screen=True)
         self.desktop.key("Return")
         wait_for("the %s dialog to close after Enter" % what, lambda: dialog not in self.others())
@@ -459,6 +459,23 @@ class Session(WindowPlaces):
             raise Failed("after Enter in the %s dialog's name box the dialog closed but the windows %s (%s) "
                          "stayed on screen, expected none" % (what, self.others(), ", ".join(
                              '"%s"' % self.desktop.window_name(w) for w in self.others())))
+
+    def type_name(self, what, path):
+        """Types path into the dialog's name box until the box holds it. Under load, keys typed while the
+        name's completion list comes up, a window of its own, may be lost before the list takes them on; so
+        the box's text is selected whole, read back from the X selection that selecting sets, and typed again
+        over the selection where it differs."""
+        for _ in range(3):
+            self.desktop.type(path)
+            self.desktop.key("ctrl+a")
+            try:
+                wait_for("the %s dialog's name box to hold the path" % what,
+                         lambda: self.desktop.text("xclip", "-selection", "primary", "-o") == path, 2)
+                return
+            except Failed:
+                self.keep(what + "-mistyped", whole_screen=True)
+        raise Failed("the %s dialog's name box holds %r after typing %r three times" % (
+            what, self.desktop.text("xclip", "-selection", "primary", "-o"), path))
 
     def check_placement(self, what, dialog):
         """The dialog's frame stands centred across the screen with a third of the free height above it, from
