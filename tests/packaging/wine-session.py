@@ -116,6 +116,11 @@ class WineSession(Session):
         """The program's visible windows besides the main window (Wine names the launcher's process)."""
         return [window for window in self.desktop.windows_of(self.process.pid) if window != self.window]
 
+    def type_name(self, what, path):
+        """Types path into the dialog's name box. A Windows program's selection is not the X selection, so
+        the box's text is not read back as the Linux session reads it."""
+        self.desktop.type(path)
+
     def check_placement(self, what, dialog):
         """The dialog's frame stands centred across the screen and whole on it. How high it stands comes
         from the frame that the program is told of, which under Wine is Wine's idea of a frame, not the
